@@ -1,0 +1,40 @@
+#pragma once
+// The one seam between the program and the machine: keys, clock, delays and presenting the
+// cell buffer. The terminal implements it for real; tests use the virtual platform.
+#include <cstdint>
+
+#include "console/screen.h"
+
+struct TimeOfDay {
+  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// What the terminal should show: the cells and the cursor.
+struct Frame {
+  const total_screen_t& cells;
+  int cursor_column;  // 1-based, whole screen
+  int cursor_row;
+  bool cursor_visible;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Shows the frame (only what changed since the last one is sent).
+  virtual void present(const Frame& frame) = 0;
+  // True while a key code is waiting; consumes nothing.
+  virtual bool key_pressed() = 0;
+  // Sleeps until a key code is waiting or timeout_ms have passed; returns key_pressed().
+  virtual bool wait_key(int64_t timeout_ms) = 0;
+  // Waits for and takes the next key code; extended keys come as 0, then the scan code.
+  virtual uint8_t read_key() = 0;
+  // Sleeps ms milliseconds on a schedule, so that successive delays add up exactly.
+  virtual void delay(int ms) = 0;
+  // Monotonic milliseconds.
+  virtual int64_t now_ms() = 0;
+  // Wall-clock time of day.
+  virtual TimeOfDay time_of_day() = 0;
+  // The stand-in for the monochrome video mode: the terminal cannot show colour.
+  virtual bool monochrome() = 0;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The test platform: a virtual millisecond clock and a scripted key queue, so that idle waits and
+// animations run in microseconds and repeat exactly.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "console/platform.h"
+
+class VirtualPlatform : public Platform {
+ public:
+  struct ScriptedKey {
+    int64_t at_ms;  // the key is waiting from this virtual time on
+    uint8_t code;
+  };
+
+  int64_t now = 0;                    // virtual milliseconds
+  int64_t time_limit_ms = 3'600'000;  // a test that runs longer than this has hung
+  TimeOfDay midnight_offset{};        // time of day at virtual time 0
+  bool mono = false;
+  std::deque<ScriptedKey> keys;
+  // Called when a read or an endless wait finds no key scripted; it may script more.
+  std::function<void(VirtualPlatform&)> on_no_key;
+
+  // The last frame presented and how many frames were presented.
+  total_screen_t shown{};
+  int shown_cursor_column = 0, shown_cursor_row = 0;
+  bool shown_cursor_visible = true;
+  int64_t presents = 0;
+  std::function<void(const Frame&, int64_t now)> on_present;
+
+  // Scripts keys waiting from virtual time at_ms (default: now).
+  void type(std::string_view text, int64_t at_ms = -1);
+  void type_code(uint8_t code, int64_t at_ms = -1);
+
+  void present(const Frame& frame) override;
+  bool key_pressed() override;
+  bool wait_key(int64_t timeout_ms) override;
+  uint8_t read_key() override;
+  void delay(int ms) override;
+  int64_t now_ms() override { return now; }
+  TimeOfDay time_of_day() override;
+  bool monochrome() override { return mono; }
+
+ private:
+  void advance_to(int64_t t);
+};
+
+// Thrown when a test's virtual run passes time_limit_ms or reads a key that was never scripted.
+struct VirtualPlatformExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The quiz's own state: the trivia table, the question variables, the history and the score.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct Program;
+
+struct history_record_type {
+  uint8_t question_type = 0;  // the kind 1 to 4
+  int16_t line = 0;
+  uint8_t stop = 0;
+};
+
+struct Quiz {
+  // Trivia statements and their right choices, 1..20 (slot 0 unused).
+  std::array<std::string, 21> other{};
+  std::array<uint8_t, 21> otherans{};
+
+  // The current question, 1..6 (slot 0 unused).
+  std::array<std::string, 7> answers{};
+  uint8_t correct = 0, secondcorrect = 0, thirdcorrect = 0;
+  uint8_t numchoice = 0;
+
+  char ch = 0;
+  std::string answer;
+  uint8_t ans_no = 0;
+  bool last_correct = false;
+  bool just_had_configuration = false;
+
+  std::array<history_record_type, 301> HISTORY_ARRAY{};  // 1..300
+  uint16_t no_correct = 0;
+  int16_t NO_QUESTIONS_ASKED = 0;
+
+  uint8_t x = 0;  // the dispatcher's attempt counter, then the choice being drawn
+};
+
+// The variables of one call of the dispatcher that the generators write.
+struct Dispatch {
+  std::string question_string;
+  std::string check;
+  uint8_t choice = 0;
+  bool nogood = false;
+  uint8_t& correct;       // the quiz's correct
+  uint8_t& numberchoice;  // the quiz's numchoice
+};
+
+// The exit-handler chain and what the exit procedure needs.
+using ExitProc = std::function<void(Program&)>;
+struct ExitState {
+  ExitProc exit_proc;       // the handler in force; main runs the chain until it is empty
+  ExitProc save_exit_proc;  // the handler in force before Myexit
+  uint8_t savetextattr = 0;
+  bool show = false;
+  uint16_t IOCode = 0;
+};

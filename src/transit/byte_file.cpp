@@ -1,0 +1,109 @@
+#include "transit/byte_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+uint16_t code_of(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return 5;
+    case EMFILE:
+    case ENFILE: return 4;
+    default: return 100;
+  }
+}
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+uint16_t file_open_read(ByteFile& f, const std::string& path) {
+  if (f.fd >= 0) file_close(f);
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return code_of(errno);
+  f.fd = fd;
+  return 0;
+}
+
+uint16_t file_open_update(ByteFile& f, const std::string& path) {
+  if (const uint16_t rc = file_open_read(f, path)) return rc;
+  if (::access(path.c_str(), W_OK) != 0 || ::access(directory_of(path).c_str(), W_OK) != 0) {
+    const int err = errno;
+    file_close(f);
+    return code_of(err);
+  }
+  return 0;
+}
+
+uint16_t file_size(ByteFile& f, int32_t& size) {
+  if (f.fd < 0) return 103;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return 100;
+  if (st.st_size > INT32_MAX) return 100;
+  size = static_cast<int32_t>(st.st_size);
+  return 0;
+}
+
+uint16_t file_seek(ByteFile& f, int32_t position) {
+  if (f.fd < 0) return 103;
+  if (position < 0) return 156;
+  if (::lseek(f.fd, position, SEEK_SET) < 0) return 156;
+  return 0;
+}
+
+uint16_t file_position(ByteFile& f, int32_t& position) {
+  if (f.fd < 0) return 103;
+  const off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+  if (at < 0) return 156;
+  position = static_cast<int32_t>(at);
+  return 0;
+}
+
+uint16_t file_read(ByteFile& f, void* buffer, int32_t count, int32_t& got) {
+  got = 0;
+  if (f.fd < 0) return 103;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n = ::read(f.fd, out + got, static_cast<size_t>(count - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 100;
+    if (n == 0) break;
+    got += static_cast<int32_t>(n);
+  }
+  return 0;
+}
+
+uint16_t file_read_exact(ByteFile& f, void* buffer, int32_t count) {
+  int32_t got = 0;
+  if (const uint16_t rc = file_read(f, buffer, count, got)) return rc;
+  return got == count ? 0 : 100;
+}
+
+bool file_eof(ByteFile& f) {
+  int32_t at = 0, size = 0;
+  if (file_position(f, at) || file_size(f, size)) return true;
+  return at >= size;
+}
+
+uint16_t file_close(ByteFile& f) {
+  if (f.fd < 0) return 103;
+  const int rc = ::close(f.fd);
+  f.fd = -1;
+  return rc == 0 ? 0 : 100;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The executable as a plain byte file, step by step, each step giving the runtime's result code:
+// 0 success, 2 file not found, 3 path not found, 5 access denied, 100 disk read error,
+// 103 file not open, 156 seek error. A file that is not open fails every step with 103.
+#include <cstdint>
+#include <string>
+
+struct ByteFile {
+  int fd = -1;
+};
+
+// Opens path for reading.
+uint16_t file_open_read(ByteFile& f, const std::string& path);
+// Opens path for reading and checks that both it and its directory may be written, which the
+// replacement of the file by write_config needs; otherwise 5.
+uint16_t file_open_update(ByteFile& f, const std::string& path);
+uint16_t file_size(ByteFile& f, int32_t& size);
+uint16_t file_seek(ByteFile& f, int32_t position);
+uint16_t file_position(ByteFile& f, int32_t& position);
+// Reads up to count bytes; got is the number read (a short read is not an error here).
+uint16_t file_read(ByteFile& f, void* buffer, int32_t count, int32_t& got);
+// Reads exactly count bytes; a short read is error 100.
+uint16_t file_read_exact(ByteFile& f, void* buffer, int32_t count);
+bool file_eof(ByteFile& f);
+uint16_t file_close(ByteFile& f);

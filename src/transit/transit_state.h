@@ -1,0 +1,39 @@
+#pragma once
+// The transit data of a run: the network tables, the blocks loaded from the trailer, and the
+// file handles kept on the executable.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "transit/byte_file.h"
+#include "transit/trailer_layout.h"
+
+constexpr int nolynes = 8;
+
+using stopnames = std::array<std::string, 34>;   // 1..33, slot 0 unused
+using stopsystm = std::array<stopnames, 9>;      // 1..8, slot 0 unused
+using bus_array_t = std::array<bus_array_record, 1502>;  // 1..1501
+
+struct Transit {
+  std::unique_ptr<stopsystm> systm;          // built at start-up
+  std::array<int16_t, 9> lengthoflyne{};     // 1..8
+
+  std::string exe_name;
+  int32_t exe_size = 0;
+
+  std::unique_ptr<bus_array_t> bus_array;    // 1..no_bus_records in use
+  int16_t no_bus_records = 0;
+  std::array<bustime_record, 201> bustime_array{};  // 1..200
+  int16_t no_time_records = 0;
+  std::array<city_data_record_type, 1001> city_array{};  // 1..1000
+  std::array<pointkey_record, 1002> pointkeyarray{};     // 1..1001
+  int16_t number_points_interest = 0;
+
+  newinterestrecordtype poi;
+  extra_bus_record_type extra_bus_record;
+
+  // Handles on the executable.
+  ByteFile config_file, glim, bus_array_file, bus_array_read_file, bstime_block, cityblock,
+      extra_bus_file, brix;
+};
