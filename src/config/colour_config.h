@@ -1,0 +1,8 @@
+#pragma once
+struct Program;
+
+// Reads the configuration record, sets the palette, clears the screen, draws the title card;
+// returns whether to draw in colour.
+bool subway_car_color(Program& p);
+// The configuration screen behind the key "S": asks, writes the record, recolours the screen.
+void update_configuration(Program& p);

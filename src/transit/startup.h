@@ -1,0 +1,6 @@
+#pragma once
+struct Program;
+
+// The start-up environment: seed, checks, executable path, exit procedure, configuration and
+// title card, network tables, heap handler, trailer loads.
+void Initvemo(Program& p);
