@@ -2,6 +2,7 @@
 // The one seam between the program and the machine: keys, clock, delays and presenting the
 // cell buffer. The terminal implements it for real; tests use the virtual platform.
 #include <cstdint>
+#include <string>
 
 #include "console/screen.h"
 
@@ -37,4 +38,6 @@ class Platform {
   virtual TimeOfDay time_of_day() = 0;
   // The stand-in for the monochrome video mode: the terminal cannot show colour.
   virtual bool monochrome() = 0;
+  // The path of the running executable, reopened by the program to read its trailer.
+  virtual std::string executable_path() = 0;
 };

@@ -11,7 +11,7 @@ class TerminalPlatform : public Platform {
   static bool usable(std::string& reason);
 
   // Saves the terminal's settings, enters raw mode and installs the signal handlers.
-  TerminalPlatform();
+  explicit TerminalPlatform(std::string argv0);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
@@ -28,4 +28,5 @@ class TerminalPlatform : public Platform {
   int64_t now_ms() override;
   TimeOfDay time_of_day() override;
   bool monochrome() override;
+  std::string executable_path() override;  // /proc/self/exe, argument zero as the fallback
 };

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@ class VirtualPlatform : public Platform {
   int64_t time_limit_ms = 3'600'000;  // a test that runs longer than this has hung
   TimeOfDay midnight_offset{};        // time of day at virtual time 0
   bool mono = false;
+  std::string exe_path;  // what executable_path() gives: a fixture file
   std::deque<ScriptedKey> keys;
   // Called when a read or an endless wait finds no key scripted; it may script more.
   std::function<void(VirtualPlatform&)> on_no_key;
@@ -44,6 +46,7 @@ class VirtualPlatform : public Platform {
   int64_t now_ms() override { return now; }
   TimeOfDay time_of_day() override;
   bool monochrome() override { return mono; }
+  std::string executable_path() override { return exe_path; }
 
  private:
   void advance_to(int64_t t);
