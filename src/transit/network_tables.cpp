@@ -14,8 +14,8 @@ const char* const line_stops[nolynes][33] = {
     {"lechmere", "science park", "north station", "haymarket", "government center", "park street",
      "boylston", "arlington", "copley", "hynes convention ctr/ica", "kenmore", "blandford street",
      "bu east", "bu central", "bu west", "st paul-buick street", "pleasant", "babcock street",
-     "packards corner", "fordham road", "harvard avenue", "long avenue", "allston street",
-     "warren", "summit avenue", "washington street", "mount hood", "colburne", "wallingford",
+     "packards corner", "fordham road", "harvard avenue", "long avenue", "allston street", "warren",
+     "summit avenue", "washington street", "mount hood", "colburne", "wallingford",
      "chestnut hill avenue", "south street", "boston college"},
     // 3: Green Line, C branch
     {"lechmere", "science park", "north station", "haymarket", "government center", "park street",
@@ -24,22 +24,22 @@ const char* const line_stops[nolynes][33] = {
      "fairbanks", "washington square", "tappan", "dean", "englewood", "cleveland circle"},
     // 4: Green Line, D branch
     {"lechmere", "science park", "north station", "haymarket", "government center", "park street",
-     "boylston", "arlington", "copley", "hynes convention ctr/ica", "kenmore", "fenway",
-     "longwood", "brookline village", "brookline hills", "beaconsfield", "reservoir", "chestnut
-     hill", "newton center", "newton highlands", "eliot", "waban", "woodland", "riverside"},
+     "boylston", "arlington", "copley", "hynes convention ctr/ica", "kenmore", "fenway", "longwood",
+     "brookline village", "brookline hills", "beaconsfield", "reservoir", "chestnut hill",
+     "newton center", "newton highlands", "eliot", "waban", "woodland", "riverside"},
     // 5: Red Line, Ashmont branch
     {"alewife", "davis", "porter", "harvard", "central", "kendall", "charles", "park street",
-     "downtown crossing", "south station", "broadway", "andrew", "jfk/umass", "savin hill", "fields
-     corner", "shawmut", "ashmont", "mattapan"},
+     "downtown crossing", "south station", "broadway", "andrew", "jfk/umass", "savin hill",
+     "fields corner", "shawmut", "ashmont", "mattapan"},
     // 6: Red Line, Braintree branch
     {"alewife", "davis", "porter", "harvard", "central", "kendall", "charles", "park street",
      "downtown crossing", "south station", "broadway", "andrew", "jfk/umass", "north quincy",
      "wollaston", "quincy center", "quincy adams", "braintree"},
     // 7: Orange Line
-    {"oak grove", "malden center", "wellington", "sullivan square", "community college", "north
-     station", "haymarket", "state", "downtown crossing", "chinatown", "ne medical center", "back
-     bay", "massachusetts avenue", "ruggles", "roxbury crossing", "jackson square", "stony brook",
-     "green street", "forest hills"},
+    {"oak grove", "malden center", "wellington", "sullivan square", "community college",
+     "north station", "haymarket", "state", "downtown crossing", "chinatown", "ne medical center",
+     "back bay", "massachusetts avenue", "ruggles", "roxbury crossing", "jackson square",
+     "stony brook", "green street", "forest hills"},
     // 8: Blue Line
     {"wonderland", "revere beach", "beachmont", "suffolk downs", "orient heights", "wood island",
      "airport", "maverick", "aquarium", "state", "government center", "bowdoin"},
