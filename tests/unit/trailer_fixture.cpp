@@ -1,0 +1,98 @@
+#include "trailer_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "program.h"
+
+namespace {
+
+// The start of block b within the trailer.
+size_t block_start(const trailer::Block& b) {
+  return static_cast<size_t>(trailer::trailer_size - b.distance);
+}
+
+// Encodes up to b.records items of v into block b of t.
+template <typename T, typename Encode>
+void fill_block(std::vector<uint8_t>& t, const trailer::Block& b, const std::vector<T>& v,
+                Encode encode) {
+  for (size_t k = 0; k < v.size() && k < static_cast<size_t>(b.records); ++k)
+    encode(v[k], t.data() + block_start(b) + k * static_cast<size_t>(b.record_size));
+}
+
+}  // namespace
+
+// The 44,955 trailer bytes (records beyond a block's capacity are left out).
+std::vector<uint8_t> build_trailer(const TrailerContents& c) {
+  std::vector<uint8_t> t(static_cast<size_t>(trailer::trailer_size), 0);
+  encode_config(c.config, t.data());
+  fill_block(t, trailer::bus_times_block, c.bus_times, encode_bustime);
+  fill_block(t, trailer::points_block, c.points, encode_point);
+  std::vector<extra_bus_record_type> extra;
+  for (const auto& name : c.extra_stops) extra.push_back({name});
+  fill_block(t, trailer::extra_stops_block, extra, encode_extra_stop);
+  fill_block(t, trailer::city_block, c.cities, encode_city);
+  fill_block(t, trailer::bus_stops_block, c.bus_stops, encode_bus_stop);
+  std::vector<pointkey_record> index;
+  for (int16_t k : c.points_index) index.push_back({k});
+  if (index.empty())
+    for (int16_t k = 1; k <= trailer::points_index_block.records; ++k) index.push_back({k});
+  fill_block(t, trailer::points_index_block, index, encode_pointkey);
+  return t;
+}
+
+FixtureExecutable::FixtureExecutable(const TrailerContents& contents, const std::string& prefix,
+                                     const std::string& appended) {
+  std::vector<uint8_t> bytes(prefix.begin(), prefix.end());
+  const auto t = build_trailer(contents);
+  bytes.insert(bytes.end(), t.begin(), t.end());
+  bytes.insert(bytes.end(), appended.begin(), appended.end());
+  write(bytes);
+}
+
+FixtureExecutable::FixtureExecutable(const std::vector<uint8_t>& bytes) { write(bytes); }
+
+void FixtureExecutable::write(const std::vector<uint8_t>& bytes) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarnip-fixture-XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+  path_ = dir_ + "/zarnip";
+  std::ofstream(path_, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ::chmod(path_.c_str(), 0755);
+}
+
+FixtureExecutable::~FixtureExecutable() {
+  // Tests may have made the file or directory read-only; give the owner back write access.
+  ::chmod(dir_.c_str(), 0700);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+// The file's bytes as they are on disk now.
+std::vector<uint8_t> FixtureExecutable::bytes() const {
+  std::ifstream in(path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The five configuration bytes as they are on disk now.
+config_record FixtureExecutable::stored_config() const {
+  const auto b = bytes();
+  if (b.size() < static_cast<size_t>(trailer::trailer_size))
+    throw std::runtime_error("fixture shorter than a trailer");
+  return decode_config(b.data() + b.size() - static_cast<size_t>(trailer::trailer_size));
+}
+
+// Points p's executable at path, as start-up does: exe_name, and exe_size from the file.
+void use_executable(Program& p, const std::string& path) {
+  p.transit.exe_name = path;
+  struct stat st {};
+  p.transit.exe_size = ::stat(path.c_str(), &st) == 0 ? static_cast<int32_t>(st.st_size) : 0;
+}
