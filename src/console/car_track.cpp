@@ -1,0 +1,49 @@
+#include "console/car_track.h"
+
+#include "program.h"
+
+namespace {
+
+// Lights the three lamps in the given background colours, then parks the cursor out of the way.
+void show_aspect(Program& p, int top, int middle, int bottom) {
+  if (!p.palette.color) return;  // a monochrome screen has no signal
+  Console& c = p.console;
+  TextColor(c, 15);
+  struct Lamp {
+    int top_row;
+    int background;
+  };
+  for (Lamp lamp : {Lamp{9, top}, Lamp{12, middle}, Lamp{15, bottom}}) {
+    TextBackground(c, lamp.background);
+    for (int row = lamp.top_row; row <= lamp.top_row + 1; ++row) {
+      GotoXY(c, 65, row);
+      Write(c, "  ");
+    }
+  }
+  GotoXY(c, 80, 25);
+}
+
+}  // namespace
+
+void show_green_aspect(Program& p) { show_aspect(p, 0, 0, 2); }
+
+void show_red_aspect(Program& p) { show_aspect(p, 4, 0, 0); }
+
+void copy_track_rows(const total_screen_t& from, total_screen_t& to) {
+  for (int row = track_top_row; row <= track_bottom_row; ++row) to[row - 1] = from[row - 1];
+}
+
+void recolour_body(total_screen_t& car, uint8_t attrib) {
+  for (int row = body_top; row <= body_bottom; ++row)
+    for (int column = body_left; column <= body_right; ++column) cell(car, column, row).attrib = attrib;
+}
+
+void copy_arrival_row(const total_screen_t& car, total_screen_t& screen, int z, int row) {
+  for (int column = z; column <= track_right_column; ++column)
+    cell(screen, column - z + 1, row) = cell(car, column, row);
+}
+
+void copy_departure_row(const total_screen_t& car, total_screen_t& screen, int z, int row) {
+  for (int column = track_right_column; column > z; --column)
+    cell(screen, column, row) = cell(car, column - z, row);
+}
