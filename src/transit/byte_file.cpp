@@ -29,10 +29,21 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The code the test hook puts into this step, or 0.
+uint16_t injected(FileStep step, int32_t& limit) {
+  return file_fault ? file_fault(step, limit) : 0;
+}
+
+uint16_t injected(FileStep step) {
+  int32_t unused = 0;
+  return injected(step, unused);
+}
+
 }  // namespace
 
 uint16_t file_open_read(ByteFile& f, const std::string& path) {
   if (f.fd >= 0) file_close(f);
+  if (const uint16_t rc = injected(FileStep::open)) return rc;
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
@@ -53,6 +64,7 @@ uint16_t file_open_update(ByteFile& f, const std::string& path) {
 
 uint16_t file_size(ByteFile& f, int32_t& size) {
   if (f.fd < 0) return 103;
+  if (const uint16_t rc = injected(FileStep::size)) return rc;
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return 100;
   if (st.st_size > INT32_MAX) return 100;
@@ -62,6 +74,7 @@ uint16_t file_size(ByteFile& f, int32_t& size) {
 
 uint16_t file_seek(ByteFile& f, int32_t position) {
   if (f.fd < 0) return 103;
+  if (const uint16_t rc = injected(FileStep::seek)) return rc;
   if (position < 0) return 156;
   if (::lseek(f.fd, position, SEEK_SET) < 0) return 156;
   return 0;
@@ -69,6 +82,7 @@ uint16_t file_seek(ByteFile& f, int32_t position) {
 
 uint16_t file_position(ByteFile& f, int32_t& position) {
   if (f.fd < 0) return 103;
+  if (const uint16_t rc = injected(FileStep::position)) return rc;
   const off_t at = ::lseek(f.fd, 0, SEEK_CUR);
   if (at < 0) return 156;
   position = static_cast<int32_t>(at);
@@ -78,6 +92,7 @@ uint16_t file_position(ByteFile& f, int32_t& position) {
 uint16_t file_read(ByteFile& f, void* buffer, int32_t count, int32_t& got) {
   got = 0;
   if (f.fd < 0) return 103;
+  if (const uint16_t rc = injected(FileStep::read, count)) return rc;
   auto* out = static_cast<char*>(buffer);
   while (got < count) {
     const ssize_t n = ::read(f.fd, out + got, static_cast<size_t>(count - got));
@@ -103,7 +118,9 @@ bool file_eof(ByteFile& f) {
 
 uint16_t file_close(ByteFile& f) {
   if (f.fd < 0) return 103;
+  const uint16_t fault = injected(FileStep::close);
   const int rc = ::close(f.fd);
   f.fd = -1;
+  if (fault) return fault;
   return rc == 0 ? 0 : 100;
 }

@@ -3,11 +3,20 @@
 // 0 success, 2 file not found, 3 path not found, 5 access denied, 100 disk read error,
 // 103 file not open, 156 seek error. A file that is not open fails every step with 103.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct ByteFile {
   int fd = -1;
 };
+
+// The steps a fault can be put into.
+enum class FileStep { open, size, seek, position, read, close };
+
+// For tests of the failure paths: when set, asked before every step on an open file (and before
+// every open); a nonzero result fails the step with that code. For a read, limit (the count
+// asked for) may be lowered to make the read come back short.
+inline std::function<uint16_t(FileStep step, int32_t& limit)> file_fault;
 
 // Opens path for reading.
 uint16_t file_open_read(ByteFile& f, const std::string& path);

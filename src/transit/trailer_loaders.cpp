@@ -1,0 +1,102 @@
+#include "transit/trailer_loaders.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "program.h"
+#include "quiz/stop.h"
+
+namespace {
+
+// Every block fits its memory image.
+static_assert(trailer::bus_stops_block.records <= 1501);
+static_assert(trailer::bus_times_block.records <= 200);
+static_assert(trailer::city_block.records <= 1000);
+static_assert(trailer::points_index_block.records <= 1001);
+
+// Reads up to block b's size from f into bytes; a read error is fatal. Gives the bytes read.
+int32_t read_block(ByteFile& f, const trailer::Block& b, std::vector<uint8_t>& bytes) {
+  bytes.assign(static_cast<size_t>(b.size), 0);
+  int32_t got = 0;
+  if (const uint16_t rc = file_read(f, bytes.data(), b.size, got)) run_error(rc);
+  return got;
+}
+
+}  // namespace
+
+// Loads the points index into pointkeyarray and sets number_points_interest.
+void load_points_index_key_to_array(Program& p) {
+  Transit& t = p.transit;
+  t.number_points_interest = 0;
+  int32_t exesize = 0;
+  if (file_open_read(t.glim, t.exe_name) != 0 || file_size(t.glim, exesize) != 0) halt(0);
+
+  const int32_t capacity = static_cast<int32_t>(t.pointkeyarray.size()) - 1;
+  int32_t at = 0;
+  if (file_seek(t.glim, exesize - trailer::points_index_block.distance) == 0 && !file_eof(t.glim)) {
+    // Ends at the end of the file as measured; also if the file changes under the loop.
+    do {
+      if (file_eof(t.glim) || t.number_points_interest >= capacity) break;
+      uint8_t temppoint[2];
+      if (file_read_exact(t.glim, temppoint, sizeof temppoint) != 0) halt(0);
+      ++t.number_points_interest;
+      t.pointkeyarray[static_cast<size_t>(t.number_points_interest)] = decode_pointkey(temppoint);
+    } while (file_position(t.glim, at) == 0 && at < exesize);
+  }
+  file_close(t.glim);
+}
+
+// Bus-stop records, bus times and city data, and the opening of extra_bus_file.
+void load_route_data(Program& p) {
+  Transit& t = p.transit;
+  std::vector<uint8_t> bytes;
+  if (!t.bus_array) t.bus_array = std::make_unique<bus_array_t>();
+
+  // The executable must open before its bus-stop records are read.
+  if (file_open_read(t.bus_array_file, t.exe_name) != 0) {
+    t.no_bus_records = 0;
+  } else {
+    if (const uint16_t rc = file_open_read(t.bus_array_read_file, t.exe_name)) run_error(rc);
+    if (const uint16_t rc = file_size(t.bus_array_read_file, t.exe_size)) run_error(rc);
+    if (file_seek(t.bus_array_read_file, t.exe_size - trailer::bus_stops_block.distance) != 0)
+      halt(0);
+    const int32_t got = read_block(t.bus_array_read_file, trailer::bus_stops_block, bytes);
+    const int32_t records = got / trailer::bus_stops_block.record_size;
+    t.no_bus_records = static_cast<int16_t>(records);
+    for (int32_t k = 1; k <= records; ++k)
+      (*t.bus_array)[static_cast<size_t>(k)] =
+          decode_bus_stop(bytes.data() + (k - 1) * trailer::bus_stops_block.record_size);
+    file_close(t.bus_array_read_file);
+
+    t.no_time_records = 0;
+    if (t.no_bus_records > 0) {
+      int32_t size = 0;
+      if (file_open_read(t.bstime_block, t.exe_name) == 0 &&
+          file_size(t.bstime_block, size) == 0 && size > 0) {
+        if (file_seek(t.bstime_block, t.exe_size - trailer::bus_times_block.distance) != 0) halt(0);
+        const int32_t times = read_block(t.bstime_block, trailer::bus_times_block, bytes) /
+                              trailer::bus_times_block.record_size;
+        for (int32_t k = 1; k <= times; ++k)
+          t.bustime_array[static_cast<size_t>(k)] =
+              decode_bustime(bytes.data() + (k - 1) * trailer::bus_times_block.record_size);
+        file_close(t.bstime_block);
+        t.no_time_records = static_cast<int16_t>(times);
+      }
+    }
+
+    if (t.no_bus_records > 0) {
+      if (file_open_read(t.cityblock, t.exe_name) != 0 ||
+          file_seek(t.cityblock, t.exe_size - trailer::city_block.distance) != 0)
+        halt(0);
+      const int32_t cities = read_block(t.cityblock, trailer::city_block, bytes) /
+                             trailer::city_block.record_size;
+      for (int32_t k = 1; k <= cities; ++k)
+        t.city_array[static_cast<size_t>(k)] =
+            decode_city(bytes.data() + (k - 1) * trailer::city_block.record_size);
+    }
+  }
+
+  // Opened here for the lookups, which reopen it each time; errors do not matter yet.
+  if (file_open_read(t.extra_bus_file, t.exe_name) == 0)
+    file_seek(t.extra_bus_file, t.exe_size - trailer::extra_stops_block.distance);
+}
