@@ -1,0 +1,214 @@
+#include "questions/line_question.h"
+
+#include <gtest/gtest.h>
+
+#include "question_fixture.h"
+
+namespace {
+
+const std::string green_e = "GREEN E Heath LINE", green_b = "GREEN B Boston College LINE",
+                  red = "RED LINE", orange = "ORANGE LINE", blue = "BLUE LINE",
+                  commuter = "COMMUTER RAIL";
+
+struct LineQuestionTest : GeneratorTest {
+  // Scripts the draws that pick label `line` (9: the commuter rail through the first branch).
+  void pick_label(int line) {
+    if (line <= 4) {
+      rng.add(9, 0);
+      rng.add(4, line - 1);
+    } else if (line == 9) {
+      rng.add(9, 2);
+      rng.add(4, 0);
+    } else {
+      rng.add(9, 8);
+      rng.add(4, 3);
+      rng.add(5, line - 5);
+    }
+  }
+  void run() {
+    new_question();
+    ask_line(p, d, 1, nogood);
+  }
+  void expect_choices(const std::string& a1, const std::string& a2, const std::string& a3) {
+    EXPECT_EQ(p.quiz.answers[1], a1);
+    EXPECT_EQ(p.quiz.answers[2], a2);
+    EXPECT_EQ(p.quiz.answers[3], a3);
+  }
+};
+
+TEST_F(LineQuestionTest, TransferStationTakesTheOtherFamilyAsRightButNeverTheCommuterRail) {
+  pick_label(7);
+  rng.add(19, 5);                // north station, a commuter-rail stop as well
+  rng.add(3, 1);                 // the right label in slot 2
+  rng.add(9, 0);                 // slot 1: GREEN E, which serves it too
+  rng.add(9, 6);                 // slot 3: ORANGE again, refused
+  rng.add(9, 8);                 // slot 3: COMMUTER RAIL
+  run();
+  EXPECT_FALSE(nogood);
+  EXPECT_EQ(d.question_string, "What line is North Station a stop on?");
+  EXPECT_EQ(d.numberchoice, 3);
+  expect_choices(green_e, orange, commuter);
+  EXPECT_EQ(p.quiz.correct, 2);
+  EXPECT_EQ(p.quiz.secondcorrect, 1);
+  EXPECT_EQ(p.quiz.thirdcorrect, 0) << "the commuter rail label is never right";
+  EXPECT_EQ(d.check, commuter);
+  EXPECT_EQ(entry().question_type, 1);
+  EXPECT_EQ(entry().line, 7);
+  EXPECT_EQ(entry().stop, 6);
+}
+
+TEST_F(LineQuestionTest, OneGreenLabelAtMostEvenForAStopOnEveryBranch) {
+  pick_label(1);
+  rng.add(19, 1);  // science park, on all four Green branches
+  rng.add(3, 0);
+  for (int v : {1, 2, 3, 0, 4}) rng.add(9, v);  // slot 2: three Greens and GREEN E refused
+  for (int v : {5, 3, 7}) rng.add(9, v);        // slot 3: RED and a Green refused
+  run();
+  expect_choices(green_e, red, blue);
+  EXPECT_EQ(p.quiz.correct, 1);
+  EXPECT_EQ(p.quiz.secondcorrect, 0);
+}
+
+TEST_F(LineQuestionTest, SlotStaysEmptyAfterThirtyRefusedDraws) {
+  pick_label(5);
+  rng.add(18, 7);  // park street
+  rng.add(3, 2);
+  rng.add(9, 0);   // slot 1: GREEN E, right as well
+  for (int i = 0; i < 30; ++i) rng.add(9, i % 6);  // slot 2: only Green and Red labels
+  run();
+  EXPECT_FALSE(nogood);
+  expect_choices(green_e, "", red);
+  EXPECT_EQ(p.quiz.correct, 3);
+  EXPECT_EQ(p.quiz.secondcorrect, 1);
+}
+
+struct StopDrawCase {
+  int line;
+  std::vector<int> draws;  // values of Random(lengthoflyne)
+  int stop;
+  const char* question;
+  uint8_t secondcorrect;  // with ORANGE in slot 2 and BLUE (RED on the Blue Line) in slot 3
+};
+
+TEST_F(LineQuestionTest, GreenTrunkStopsAreDrawnAgainOnTheBranchesThatShareThem) {
+  const StopDrawCase cases[] = {
+      {2, {0, 3, 4}, 5, "What line is Government Center a stop on?", 3},
+      {4, {2, 10}, 11, "What line is Kenmore a stop on?", 0},
+      {3, {0, 1, 2}, 3, "What line is North Station a stop on?", 2},
+      {8, {0}, 1, "What line is Wonderland a stop on?", 0},
+      {1, {0}, 1, "What line is Lechmere a stop on?", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    pick_label(c.line);
+    for (int v : c.draws) rng.add(p.transit.lengthoflyne[c.line], v);
+    rng.add(3, 0);
+    rng.add(9, 6);
+    rng.add(9, c.line == 8 ? 4 : 7);
+    run();
+    EXPECT_EQ(d.question_string, c.question);
+    EXPECT_EQ(entry().line, c.line);
+    EXPECT_EQ(entry().stop, c.stop);
+    EXPECT_EQ(p.quiz.secondcorrect, c.secondcorrect);
+    EXPECT_TRUE(rng.draws.empty());
+  }
+}
+
+TEST_F(LineQuestionTest, StopAskedThroughAnotherLineIsARepeatButOtherKindsDoNotCount) {
+  answered(1, 5, 8);  // park street, asked through the Red Line
+  answered(2, 8, 1);  // a subway-and-bus entry with the numbers of wonderland
+  pick_label(1);
+  rng.add(19, 5);  // park street again, through GREEN E: a repeat
+  pick_label(8);
+  rng.add(12, 0);  // wonderland
+  rng.add(3, 0);
+  rng.add(9, 6);
+  rng.add(9, 4);
+  run();
+  EXPECT_FALSE(nogood);
+  EXPECT_EQ(d.question_string, "What line is Wonderland a stop on?");
+  expect_choices(blue, orange, red);
+}
+
+TEST_F(LineQuestionTest, CommuterRailEntryNamesLineOneStopOne) {
+  answered(1, 1, 1);  // an earlier commuter-rail question
+  answered(1, 6, 10);  // south station through the Braintree branch
+  pick_label(1);
+  rng.add(19, 0);  // lechmere, named by the entry (1, 1): a repeat
+  pick_label(9);
+  rng.add(small_record_count, rec_lechmere - 1);  // record (1, 1): a repeat
+  pick_label(9);
+  rng.add(small_record_count, rec_south_station_rail - 1);  // (6, 10), asked before: a repeat
+  pick_label(9);
+  rng.add(small_record_count, rec_va_hospital - 1);
+  p.quiz.answers[3] = p.quiz.answers[6] = "old";
+  run();
+  EXPECT_FALSE(nogood);
+  EXPECT_EQ(d.question_string, "Is VA Hospital a commuter rail stop?");
+  EXPECT_EQ(d.numberchoice, 2);
+  expect_choices("True ", "False ", "");
+  EXPECT_EQ(p.quiz.answers[6], "");
+  EXPECT_EQ(p.quiz.correct, 2);
+  EXPECT_EQ(entry().question_type, 1);
+  EXPECT_EQ(entry().line, 1);
+  EXPECT_EQ(entry().stop, 1);
+
+  // Its entry does not name the stop, so the same record may be asked again.
+  ++p.quiz.NO_QUESTIONS_ASKED;
+  pick_label(9);
+  rng.add(small_record_count, rec_va_hospital - 1);
+  run();
+  EXPECT_FALSE(nogood);
+  EXPECT_EQ(d.question_string, "Is VA Hospital a commuter rail stop?");
+}
+
+TEST_F(LineQuestionTest, CommuterRailAnswerComesFromEveryRecordOfTheStop) {
+  const std::pair<SmallRecord, uint8_t> cases[] = {
+      {rec_south_station_bus, 1},   // the commuter route is further up the run
+      {rec_south_station_rail, 1},  // drawn on the commuter route, after a bus route
+      {rec_north_station_1, 1},     // "C2"
+      {rec_north_station_2, 1},     // "c3": lower case counts
+      {rec_museum, 1},
+      {rec_park_street, 2},         // bus only, between other stops
+      {rec_park_street_edited, 2},  // bus only, first record
+      {rec_zoo, 2},                 // bus only, last record
+  };
+  for (const auto& [record, right] : cases) {
+    SCOPED_TRACE(record);
+    pick_label(9);
+    rng.add(small_record_count, record - 1);
+    run();
+    EXPECT_EQ(p.quiz.correct, right);
+    EXPECT_EQ(d.numberchoice, 2);
+  }
+}
+
+TEST_F(LineQuestionTest, HundredRepeatsGiveNogood) {
+  answered(1, 6, 10);
+  for (int i = 0; i < 100; ++i) {
+    pick_label(9);
+    rng.add(small_record_count, rec_south_station_bus - 1);
+  }
+  run();
+  EXPECT_TRUE(nogood);
+}
+
+TEST_F(LineQuestionTest, NoBusRecordsMakesEveryCommuterAttemptARepeat) {
+  p.transit.no_bus_records = 0;
+  pick_label(9);  // no record to draw: nothing more is drawn
+  pick_label(8);
+  rng.add(12, 11);  // bowdoin
+  rng.add(3, 2);
+  rng.add(9, 0);
+  rng.add(9, 6);
+  run();
+  EXPECT_FALSE(nogood);
+  EXPECT_EQ(d.question_string, "What line is Bowdoin a stop on?");
+  expect_choices(green_e, orange, blue);
+
+  for (int i = 0; i < 100; ++i) pick_label(9);
+  run();
+  EXPECT_TRUE(nogood);
+}
+
+}  // namespace

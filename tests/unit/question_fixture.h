@@ -1,0 +1,139 @@
+#pragma once
+// A small network of bus-stop records, extra stops and points for the generator tests, and
+// scripted random draws that check the range of every draw.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program.h"
+#include "trailer_fixture.h"
+#include "transit/network_tables.h"
+
+// Thrown when a generator draws more often than the test scripted.
+struct DrawsExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The draws a test expects, in order: the range n of each Random(n) and the value it gives.
+struct ScriptedDraws {
+  std::deque<std::pair<int, int>> draws;
+  int made = 0;
+
+  void add(int n, int value, int times = 1) {
+    for (int i = 0; i < times; ++i) draws.emplace_back(n, value);
+  }
+  void install(Program& p) {
+    p.rng.scripted = [this](int n) {
+      ++made;
+      if (draws.empty()) throw DrawsExhausted("unscripted Random(" + std::to_string(n) + ")");
+      const auto [want_n, value] = draws.front();
+      draws.pop_front();
+      EXPECT_EQ(n, want_n) << "draw " << made;
+      return value;
+    };
+  }
+};
+
+// Bus-stop record k (from 1) of the small network, sorted by stop name.
+enum SmallRecord {
+  rec_park_street_edited = 1,  // extra stop "Park Street", bus 55
+  rec_arlington,               // (1, 8) bus 9
+  rec_blandford,               // (2, 12) commuter only
+  rec_copley,                  // (1, 9) bus 9
+  rec_kenmore,                 // (2, 11) bus 57
+  rec_lechmere,                // (1, 1) bus 69
+  rec_museum,                  // (1, 13) commuter only
+  rec_north_station_1,         // (7, 6) C2
+  rec_north_station_2,         // (7, 6) c3
+  rec_park_street,             // (5, 8) bus 55
+  rec_prudential,              // (1, 10) bus 39
+  rec_quarry,                  // extra stop 44, bus 99
+  rec_south_station_bus,       // (6, 10) bus 7
+  rec_south_station_rail,      // (6, 10) C1
+  rec_va_hospital,             // extra stop 1, bus 36
+  rec_wallingford,             // (2, 29) commuter only
+  rec_zoo,                     // extra stop 300, bus 22
+  small_record_count = rec_zoo
+};
+
+inline bus_array_record small_rec(uint16_t lyne, uint16_t stop, const char* route) {
+  return {lyne, stop, route, 1, static_cast<uint8_t>(lyne < 9), 'm', 0};
+}
+
+// The trailer of the small network: records above, extra stops 1..300, seven points.
+inline TrailerContents small_network() {
+  TrailerContents c;
+  c.bus_stops = {
+      small_rec(9, 2, "55"),   small_rec(1, 8, "9"),   small_rec(2, 12, "C4"),
+      small_rec(1, 9, "9"),    small_rec(2, 11, "57"), small_rec(1, 1, "69"),
+      small_rec(1, 13, "C8"),  small_rec(7, 6, "C2"),  small_rec(7, 6, "c3"),
+      small_rec(5, 8, "55"),   small_rec(1, 10, "39"), small_rec(9, 44, "99"),
+      small_rec(6, 10, "7"),   small_rec(6, 10, "C1"), small_rec(9, 1, "36"),
+      small_rec(2, 29, "C4"),  small_rec(9, 300, "22"),
+  };
+  c.extra_stops.assign(300, "unused");
+  c.extra_stops[0] = "va hospital";
+  c.extra_stops[1] = "Park Street";
+  c.extra_stops[43] = "quarry";
+  c.extra_stops[299] = "zoo";
+  c.points = {
+      {"amtrak", "south station", 33, 4212},
+      {"durgin park restaurant", "government center", 33, 4212},
+      {"strawberries records", "kenmore", 33, 4212},
+      {"paul revere house", "north station", 33, 4212},
+      {"trinity church", "copley", 33, 4212},
+      {"public garden", "arlington", 33, 4212},
+      {"christian science center", "prudential", 33, 4212},
+  };
+  // The index lists the points in another order than the block, as the shipped one does.
+  c.points_index = {7, 1, 2, 3, 4, 5, 6};
+  return c;
+}
+
+// Loads contents into p as start-up would: the tables, the records, the index and the file.
+inline void load_trailer_contents(Program& p, const TrailerContents& c, const std::string& path) {
+  build_network_tables(p.transit);
+  use_executable(p, path);
+  p.transit.bus_array = std::make_unique<bus_array_t>();
+  for (size_t k = 0; k < c.bus_stops.size(); ++k) (*p.transit.bus_array)[k + 1] = c.bus_stops[k];
+  p.transit.no_bus_records = static_cast<int16_t>(c.bus_stops.size());
+  for (size_t k = 0; k < c.points_index.size(); ++k)
+    p.transit.pointkeyarray[k + 1].logical_index = c.points_index[k];
+  p.transit.number_points_interest = static_cast<int16_t>(c.points_index.size());
+}
+
+// The generator tests' common ground: a program on the small network with scripted draws.
+struct GeneratorTest : ::testing::Test {
+  Program p;
+  TrailerContents contents = small_network();
+  FixtureExecutable exe{contents};
+  ScriptedDraws rng;
+  Dispatch d{"", "", 0, false, p.quiz.correct, p.quiz.numchoice};
+  bool nogood = false;
+
+  void SetUp() override {
+    load_trailer_contents(p, contents, exe.path());
+    rng.install(p);
+  }
+  void TearDown() override {
+    file_close(p.transit.extra_bus_file);
+    file_close(p.transit.brix);
+    EXPECT_TRUE(rng.draws.empty()) << rng.draws.size() << " scripted draws left";
+  }
+  // Records an answered question.
+  void answered(uint8_t kind, int16_t line, uint8_t stop) {
+    p.quiz.HISTORY_ARRAY[++p.quiz.NO_QUESTIONS_ASKED] = {kind, line, stop};
+  }
+  // The contract's state on entry to a generator.
+  void new_question() {
+    nogood = false;
+    p.quiz.correct = p.quiz.secondcorrect = p.quiz.thirdcorrect = 0;
+  }
+  const history_record_type& entry() const {
+    return p.quiz.HISTORY_ARRAY[p.quiz.NO_QUESTIONS_ASKED + 1];
+  }
+};
