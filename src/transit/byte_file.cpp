@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -39,6 +41,15 @@ uint16_t injected(FileStep step) {
   return injected(step, unused);
 }
 
+// True if this process may write path and its mode is not read-only: a file marked read-only
+// counts as read-only even for a user whom the system would let write it anyway.
+bool may_write(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
 
 uint16_t file_open_read(ByteFile& f, const std::string& path) {
@@ -54,10 +65,12 @@ uint16_t file_open_read(ByteFile& f, const std::string& path) {
 
 uint16_t file_open_update(ByteFile& f, const std::string& path) {
   if (const uint16_t rc = file_open_read(f, path)) return rc;
-  if (::access(path.c_str(), W_OK) != 0 || ::access(directory_of(path).c_str(), W_OK) != 0) {
-    const int err = errno;
+  // The replacement happens beside the file itself, not beside a link to it.
+  char resolved[PATH_MAX];
+  const std::string real = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+  if (!may_write(real) || !may_write(directory_of(real))) {
     file_close(f);
-    return code_of(err);
+    return 5;
   }
   return 0;
 }

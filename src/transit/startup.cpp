@@ -1,0 +1,62 @@
+#include "transit/startup.h"
+
+#include <chrono>
+#include <new>
+
+#include "config/colour_config.h"
+#include "program.h"
+#include "quiz/exit_procedure.h"
+#include "quiz/stop.h"
+#include "transit/network_tables.h"
+#include "transit/trailer_loaders.h"
+
+namespace {
+
+// A seed that differs from run to run: the clock's finest count, folded to 32 bits.
+uint32_t clock_seed() {
+  const auto ticks = static_cast<uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  return static_cast<uint32_t>(ticks ^ (ticks >> 32));
+}
+
+}  // namespace
+
+// The start-up environment: seed, checks, executable path, exit procedure, configuration and
+// title card, network tables, heap handler, trailer loads.
+void Initvemo(Program& p) {
+  Console& c = p.console;
+  Transit& t = p.transit;
+
+  Randomize(p, clock_seed());
+
+  // The terminal's fitness, which stands for the system version, was settled by main before
+  // the terminal was touched.
+
+  c.CheckBreak = false;
+
+  // Both adapters draw into the console's one cell buffer; the monochrome terminal is told
+  // apart where it matters, in the colour decision.
+
+  t.exe_name = c.platform->executable_path();
+
+  p.exit.savetextattr = c.TextAttr;
+  p.exit.show = true;
+
+  p.exit.save_exit_proc = p.exit.exit_proc;
+  p.exit.exit_proc = Myexit;
+
+  p.palette.color = false;
+  p.palette.color = subway_car_color(p);
+
+  // No failure handler is installed yet: running out of memory here is a heap overflow.
+  t.systm.reset(new (std::nothrow) stopsystm);
+  t.bus_array.reset(new (std::nothrow) bus_array_t);
+  if (!t.systm || !t.bus_array) run_error(203);
+
+  build_network_tables(t);
+
+  // HeapFunc's null block is what the animations' new (std::nothrow) gives from here on.
+
+  load_points_index_key_to_array(p);
+  load_route_data(p);
+}
