@@ -32,8 +32,8 @@ bool wait_ms(Console& c, int ms) {
 
 // Milliseconds from the time t until just past the next change of its seconds value.
 int64_t until_next_second(const TimeOfDay& t) {
-  // Hundredths hide up to 9 ms, so aim one hundredth late rather than wake early.
-  return (100 - t.hundredths) * 10 + 10;
+  // The hundredths hide up to 9 ms already gone, so this lands 1 to 10 ms after the change.
+  return (100 - t.hundredths) * 10 + 1;
 }
 
 // Plays the car leaving and coming back, pass after pass, until a key is waiting; then puts

@@ -1,0 +1,277 @@
+#include "console/key_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/title_card.h"
+#include "console/virtual_platform.h"
+#include "program.h"
+
+namespace {
+
+struct Shown {
+  int64_t at;
+  total_screen_t cells;
+};
+
+// Scripted draws: for each n the values Random(n) gives in turn, then 0.
+using DrawScript = std::map<int, std::deque<int>>;
+
+struct KeyReaderTest : ::testing::Test {
+  VirtualPlatform platform;
+  Program p;
+  total_screen_t before{};
+  std::vector<Shown> changes;  // every frame that differs from the one shown before it
+
+  // A quiz screen in the given mode: something in every cell, the title card over it, the
+  // cursor and colours of the question area.
+  void start(bool colour) {
+    p.console.platform = &platform;
+    platform.mono = !colour;
+    p.palette.color = colour;
+    set_palette(p.palette, colour);
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        cell(p.console.total_SCREEN, column, row) =
+            pc_char{static_cast<uint8_t>('a' + (column + row * 7) % 26),
+                    static_cast<uint8_t>((column * 5 + row) % 128)};
+    actual_draw_car(p);
+    GotoXY(p.console, 33, 24);
+    p.console.TextAttr = 0x1E;
+    theCursor(p.console, false);
+    before = p.console.total_SCREEN;
+  }
+
+  void record_changes() {
+    platform.on_present = [this](const Frame& f, int64_t now) {
+      if (changes.empty() || !(changes.back().cells == f.cells)) changes.push_back({now, f.cells});
+    };
+  }
+
+  void script(DrawScript draws) {
+    auto queue = std::make_shared<DrawScript>(std::move(draws));
+    p.rng.scripted = [queue](int n) {
+      std::deque<int>& values = (*queue)[n];
+      if (values.empty()) return 0;
+      const int value = values.front();
+      values.pop_front();
+      return value;
+    };
+  }
+
+  // The first moment the screen showed something other than the quiz screen.
+  std::optional<int64_t> animation_start() const {
+    for (const Shown& shown : changes)
+      if (!(shown.cells == before)) return shown.at;
+    return std::nullopt;
+  }
+
+  // The car at its place on the track, its body in attrib (or its picture colours).
+  bool car_at_home(const total_screen_t& s, std::optional<uint8_t> body) const {
+    for (int row = 7; row <= 17; ++row)
+      for (int column = 1; column <= 55; ++column) {
+        pc_char want = cell(before, column, row);
+        if (body && row >= 12 && row <= 15 && column >= 10 && column <= 41) want.attrib = *body;
+        if (!(cell(s, column, row) == want)) return false;
+      }
+    return true;
+  }
+
+  // How long the car stood at its place each time it came there from the moment from on.
+  std::vector<int64_t> standing_times(std::optional<uint8_t> body, int64_t from) const {
+    std::vector<int64_t> times;
+    for (size_t i = 0; i < changes.size(); ++i) {
+      if (changes[i].at < from || !car_at_home(changes[i].cells, body)) continue;
+      if (i > 0 && car_at_home(changes[i - 1].cells, body)) continue;
+      size_t j = i + 1;
+      while (j < changes.size() && car_at_home(changes[j].cells, body)) ++j;
+      if (j < changes.size()) times.push_back(changes[j].at - changes[i].at);
+    }
+    return times;
+  }
+
+  void expect_quiz_screen_back() {
+    EXPECT_TRUE(p.console.total_SCREEN == before);
+    EXPECT_EQ(p.console.TextAttr, 0x1E);
+    EXPECT_EQ(WhereX(p.console), 33);
+    EXPECT_EQ(WhereY(p.console), 24);
+    EXPECT_EQ(p.console.window_right, 80);
+    EXPECT_EQ(p.console.window_bottom, 25);
+  }
+};
+
+// The animation starts at the 21st change of the seconds value, wherever in a second the wait
+// began; a key just before that is returned with the screen untouched.
+TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
+  struct Offset {
+    uint16_t hundredths;
+    int64_t ms;  // within the hundredth
+  };
+  for (Offset offset : {Offset{0, 0}, Offset{0, 1}, Offset{37, 0}, Offset{37, 9}, Offset{50, 4},
+                        Offset{99, 0}, Offset{99, 9}}) {
+    for (bool key_just_before : {true, false}) {
+      SCOPED_TRACE("hundredths " + std::to_string(offset.hundredths) + " + " +
+                   std::to_string(offset.ms) + " ms" + (key_just_before ? ", key just before" : ""));
+      VirtualPlatform fresh;
+      platform = fresh;
+      p = Program{};
+      changes.clear();
+      start(true);
+      record_changes();
+      platform.midnight_offset = TimeOfDay{13, 59, 41, offset.hundredths};
+      platform.now = offset.ms;
+      const int64_t twenty_first_change = offset.ms + (1000 - 10 * offset.hundredths - offset.ms) + 20000;
+      const int64_t key_at = key_just_before ? twenty_first_change - 1 : twenty_first_change + 3000;
+      platform.type("2", key_at);
+      const int64_t presents_before = platform.presents;
+
+      EXPECT_EQ(rreadkey(p), '2');
+      if (key_just_before) {
+        EXPECT_FALSE(animation_start().has_value());
+        EXPECT_EQ(platform.now, key_at);  // returned the moment the key came
+        // The idle wait slept through the seconds instead of polling.
+        EXPECT_LE(platform.presents - presents_before, 3 * 22);
+      } else {
+        ASSERT_TRUE(animation_start().has_value());
+        EXPECT_GE(*animation_start(), twenty_first_change);
+        EXPECT_LE(*animation_start(), twenty_first_change + 10);
+      }
+      expect_quiz_screen_back();
+    }
+  }
+}
+
+// Wherever in the passes a key comes, the animation ends within a few milliseconds, the quiz
+// screen is back exactly and the key is what rreadkey returns.
+TEST_F(KeyReaderTest, KeyAtAnyMomentEndsTheAnimationAndIsReturned) {
+  for (bool colour : {true, false}) {
+    std::mt19937 moments(colour ? 7 : 11);
+    for (int run = 0; run < 12; ++run) {
+      const int64_t key_at = 21'000 + std::uniform_int_distribution<int64_t>(0, 40'000)(moments);
+      SCOPED_TRACE(std::string(colour ? "colour" : "monochrome") + ", key at " +
+                   std::to_string(key_at) + " ms");
+      VirtualPlatform fresh;
+      platform = fresh;
+      p = Program{};
+      start(colour);
+      Randomize(p, static_cast<uint32_t>(run * 97 + 5));
+      const char key = static_cast<char>('1' + run % 6);
+      platform.type(std::string(1, key), key_at);
+
+      EXPECT_EQ(rreadkey(p), key);
+      EXPECT_LE(platform.now - key_at, 5);
+      EXPECT_TRUE(platform.keys.empty());
+      expect_quiz_screen_back();
+      EXPECT_FALSE(platform.shown_cursor_visible);
+    }
+  }
+}
+
+// An extended key ends the animation as 0; its scan code waits for the next ReadKey.
+TEST_F(KeyReaderTest, ExtendedKeyGivesZeroAndLeavesTheScanCode) {
+  start(true);
+  platform.type_code(0, 26'543);
+  platform.type_code(72, 26'543);
+  EXPECT_EQ(rreadkey(p), 0);
+  EXPECT_EQ(ReadKey(p.console), 72);
+  expect_quiz_screen_back();
+}
+
+// In colour the first pass leaves at once under the green signal; a later pass stops at the
+// red signal until it turns green, in the body colour drawn for it.
+TEST_F(KeyReaderTest, ColourPassesStopAtTheRedSignalInTheirBodyColour) {
+  start(true);
+  record_changes();
+  // Pass 1: body draw unused, a 700 ms pause. Pass 2: blue body, a 1350 + 620 ms stop.
+  script({{5, {3, 1}}, {1700, {100, 100}}, {20, {1, 1}}, {1000, {250}}, {300, {120}}});
+  platform.type("4", 21'010 + 14'000);
+  EXPECT_EQ(rreadkey(p), '4');
+
+  const std::optional<int64_t> s = animation_start();
+  ASSERT_TRUE(s.has_value());
+  // The first frame of the animation is already the car's first step to the right.
+  const Shown* first = nullptr;
+  for (const Shown& shown : changes)
+    if (shown.at == *s && !(shown.cells == before)) {
+      first = &shown;
+      break;
+    }
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(cell(first->cells, 2, 7), cell(before, 1, 7));
+  EXPECT_EQ(cell(first->cells, 55, 7), cell(before, 54, 7));
+  EXPECT_EQ(cell(first->cells, 65, 15).attrib, 47);
+
+  // Pass 2 arrives with a blue body and stands 74 ms plus the stop.
+  EXPECT_EQ(standing_times(0x1F, *s), std::vector<int64_t>{74 + 1350 + 620});
+  // The bottom lamp turns green 74 + 1350 ms after the car came to its place.
+  int64_t home_at = -1, green_at = -1;
+  for (const Shown& shown : changes) {
+    if (home_at < 0 && car_at_home(shown.cells, 0x1F)) home_at = shown.at;
+    if (home_at >= 0 && green_at < 0 && cell(shown.cells, 65, 15).attrib == 47) green_at = shown.at;
+  }
+  EXPECT_EQ(green_at - home_at, 74 + 1350);
+  expect_quiz_screen_back();
+}
+
+// When the signal clears during the pause on the empty track, the next car does not stop.
+TEST_F(KeyReaderTest, SignalClearedDuringThePauseLetsTheNextCarThrough) {
+  start(true);
+  record_changes();
+  // Pass 1: a 1600 ms pause in which the signal clears after 100 ms at its 1000th ms.
+  // Pass 2: magenta body.
+  script({{5, {0, 4}}, {1700, {1000, 100}}, {4, {0, 3}}, {500, {100}}, {20, {1, 1}}});
+  platform.type("1", 21'010 + 12'000);
+  EXPECT_EQ(rreadkey(p), '1');
+  EXPECT_EQ(standing_times(0x5F, 0), std::vector<int64_t>{74});
+  // Red from departure step 20: 1350 ms of steps, then 999 ms of pause and the 100 ms wait.
+  // After the green the pause resumes from 100 and runs to 1600: 1501 ms to the next pass.
+  int64_t red_at = -1, green_at = -1, next_pass_at = -1;
+  for (const Shown& shown : changes) {
+    const uint8_t bottom = cell(shown.cells, 65, 15).attrib;
+    if (red_at < 0 && cell(shown.cells, 65, 9).attrib == 0x4F) red_at = shown.at;
+    else if (red_at >= 0 && green_at < 0 && bottom == 47) green_at = shown.at;
+    else if (green_at >= 0 && next_pass_at < 0) next_pass_at = shown.at;
+  }
+  EXPECT_EQ(green_at - red_at, 1350 + 999 + 100);
+  EXPECT_EQ(next_pass_at - green_at, 1501);
+  expect_quiz_screen_back();
+}
+
+// Without colour there are no lamps and no recolouring, and every pass stops, the first one
+// on the cleared track.
+TEST_F(KeyReaderTest, MonochromePassesAlwaysStopWithoutLamps) {
+  start(false);
+  record_changes();
+  script({{5, {2, 2}}, {1000, {300, 10}}, {300, {200, 50}}, {1700, {0, 0}}, {20, {1, 1}}});
+  platform.type("3", 21'010 + 14'000);
+  EXPECT_EQ(rreadkey(p), '3');
+
+  const std::optional<int64_t> s = animation_start();
+  ASSERT_TRUE(s.has_value());
+  for (const Shown& shown : changes)
+    for (int row = 9; row <= 16; ++row) {
+      ASSERT_EQ(cell(shown.cells, 65, row), cell(before, 65, row)) << "at " << shown.at;
+      ASSERT_EQ(cell(shown.cells, 66, row), cell(before, 66, row)) << "at " << shown.at;
+    }
+  // First pass: the track stays empty for the whole stop, 1400 + 700 ms.
+  const Shown* cleared = nullptr;
+  for (size_t i = 0; i + 1 < changes.size(); ++i)
+    if (changes[i].at >= *s && cell(changes[i].cells, 20, 14) == pc_char{' ', 0x0F} &&
+        cell(changes[i].cells, 2, 7) == pc_char{' ', 0x0F}) {
+      cleared = &changes[i];
+      EXPECT_EQ(changes[i + 1].at - changes[i].at, 1400 + 700);
+      break;
+    }
+  ASSERT_NE(cleared, nullptr);
+  // Second pass: the body in its picture colours, standing 74 ms plus the stop.
+  EXPECT_EQ(standing_times(std::nullopt, *s), std::vector<int64_t>{74 + 1110 + 550});
+  expect_quiz_screen_back();
+}
+
+}  // namespace
