@@ -36,7 +36,7 @@ TEST_F(BusQuestionTest, RecordQuestionsAreJudgedByTheRoutesOfTheWholeStop) {
       {rec_north_station_2, "North Station", 2, 7, 6},
       {rec_south_station_rail, "South Station", 1, 6, 10},  // its bus route is further down
       {rec_park_street, "Park Street", 1, 5, 8},
-      {rec_park_street_edited, "Park Street", 2, 9, 2},  // stored "Park Street": the run is empty
+      {rec_park_street_edited, "Park Street", 2, 9, 2},  // stored "PARK STREET": the run is empty
       {rec_va_hospital, "VA Hospital", 2, 9, 1},        // a bus stop, not a subway stop
       {rec_zoo, "Zoo", 2, 9, 300 & 0xFF},
   };

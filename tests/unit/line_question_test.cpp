@@ -140,11 +140,11 @@ TEST_F(LineQuestionTest, CommuterRailEntryNamesLineOneStopOne) {
   pick_label(9);
   rng.add(small_record_count, rec_south_station_rail - 1);  // (6, 10), asked before: a repeat
   pick_label(9);
-  rng.add(small_record_count, rec_va_hospital - 1);
+  rng.add(small_record_count, rec_copley - 1);  // (1, 9): line 1 alone is no repeat
   p.quiz.answers[3] = p.quiz.answers[6] = "old";
   run();
   EXPECT_FALSE(nogood);
-  EXPECT_EQ(d.question_string, "Is VA Hospital a commuter rail stop?");
+  EXPECT_EQ(d.question_string, "Is Copley a commuter rail stop?");
   EXPECT_EQ(d.numberchoice, 2);
   expect_choices("True ", "False ", "");
   EXPECT_EQ(p.quiz.answers[6], "");
@@ -156,10 +156,10 @@ TEST_F(LineQuestionTest, CommuterRailEntryNamesLineOneStopOne) {
   // Its entry does not name the stop, so the same record may be asked again.
   ++p.quiz.NO_QUESTIONS_ASKED;
   pick_label(9);
-  rng.add(small_record_count, rec_va_hospital - 1);
+  rng.add(small_record_count, rec_copley - 1);
   run();
   EXPECT_FALSE(nogood);
-  EXPECT_EQ(d.question_string, "Is VA Hospital a commuter rail stop?");
+  EXPECT_EQ(d.question_string, "Is Copley a commuter rail stop?");
 }
 
 TEST_F(LineQuestionTest, CommuterRailAnswerComesFromEveryRecordOfTheStop) {

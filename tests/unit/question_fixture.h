@@ -40,7 +40,7 @@ struct ScriptedDraws {
 
 // Bus-stop record k (from 1) of the small network, sorted by stop name.
 enum SmallRecord {
-  rec_park_street_edited = 1,  // extra stop "Park Street", bus 55
+  rec_park_street_edited = 1,  // extra stop "PARK STREET", bus 55
   rec_arlington,               // (1, 8) bus 9
   rec_blandford,               // (2, 12) commuter only
   rec_copley,                  // (1, 9) bus 9
@@ -77,7 +77,7 @@ inline TrailerContents small_network() {
   };
   c.extra_stops.assign(300, "unused");
   c.extra_stops[0] = "va hospital";
-  c.extra_stops[1] = "Park Street";
+  c.extra_stops[1] = "PARK STREET";
   c.extra_stops[43] = "quarry";
   c.extra_stops[299] = "zoo";
   c.points = {
