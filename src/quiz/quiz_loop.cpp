@@ -1,0 +1,142 @@
+#include "quiz/quiz_loop.h"
+
+#include <string>
+
+#include "config/colour_config.h"
+#include "console/console.h"
+#include "console/key_reader.h"
+#include "console/reward_animation.h"
+#include "program.h"
+#include "questions/trivia.h"
+#include "quiz/dispatcher.h"
+#include "quiz/stop.h"
+
+namespace {
+
+constexpr char escape_key = 27;
+
+// Writes "Correct: n out of m" and ends the line.
+void write_score(Console& c, const Quiz& q) {
+  Write(c, "Correct: ");
+  Write(c, static_cast<long>(q.no_correct));
+  Write(c, " out of ");
+  Write(c, static_cast<long>(q.NO_QUESTIONS_ASKED));
+  WriteLn(c);
+}
+
+// Waits for a digit from 1 to numchoice; Escape ends the quiz and "S" opens the configuration.
+void read_answer_key(Program& p) {
+  Console& c = p.console;
+  Quiz& q = p.quiz;
+  const char last_choice = static_cast<char>('0' + q.numchoice);
+  for (;;) {
+    q.just_had_configuration = false;
+    q.ch = rreadkey(p);
+    if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
+      ReadKey(c);
+      q.ch = ' ';
+    }
+    if (q.ch == escape_key) {
+      theCursor(c, true);
+      halt(0);
+    }
+    if (q.ch == 'S' || q.ch == 's') {
+      update_configuration(p);
+      q.just_had_configuration = true;
+    } else {
+      q.just_had_configuration = false;
+    }
+    const bool in_choice_list = q.ch >= '1' && q.ch <= last_choice;
+    if (in_choice_list && !q.just_had_configuration) return;
+  }
+}
+
+// The echo at row 25, the fresh status line in the reward colours, then the animation.
+void reward_right_answer(Program& p) {
+  Console& c = p.console;
+  Quiz& q = p.quiz;
+  ++q.no_correct;
+  GotoXY(c, 2, 25);
+  TextColor(c, 0);
+  TextBackground(c, 15);
+  Write(c, q.answers[q.correct]);
+  Write(c, " is correct!");
+  TextColor(c, 15);
+  TextBackground(c, p.palette.color ? p.palette.Ggreen : 0);
+  GotoXY(c, 55, 3);
+  ClrEol(c);
+  write_score(c, q);
+  q.last_correct = true;
+  TextBackground(c, p.palette.bbblue);
+  subway_car(p);
+}
+
+// Writes the run-time error report at the cursor the exit procedure left.
+[[maybe_unused]] void report_runtime_error(Program& p, int number) {
+  WriteLn(p.console, "Runtime error " + std::to_string(number));
+  present(p.console);
+}
+
+}  // namespace
+
+// The title bar, the black band above the title card and the empty question area.
+void draw_fixed_layout(Program& p) {
+  Console& c = p.console;
+  TextColor(c, 15);
+  TextBackground(c, 0);
+  Window(c, 1, 1, 80, 6);
+  ClrScr(c);
+  TextColor(c, 15);
+  Write(c, "Zarnip 1.01   A Boston Transit Quiz    ");
+  TextColor(c, 0);
+  TextBackground(c, 15);
+  Write(c, "\"S\"=set color");
+  TextColor(c, p.palette.Yelloww);
+  TextBackground(c, 0);
+  WriteLn(c, "    Escape to Exit");
+  Window(c, 1, 1, 80, 25);
+  TextColor(c, 15);
+  TextBackground(c, p.palette.bbblue);
+  Window(c, 1, 18, 80, 25);
+  ClrScr(c);
+  Window(c, 1, 1, 80, 25);
+  GotoXY(c, 30, 24);
+}
+
+// One question: ask it, wait for an accepted key, count, judge and reward the answer.
+void question_cycle(Program& p) {
+  Console& c = p.console;
+  Quiz& q = p.quiz;
+  q.correct = q.secondcorrect = q.thirdcorrect = 0;
+  while (KeyPressed(c)) ReadKey(c);  // keys typed during the last animation are lost
+  ask_question(p, q.correct, q.numchoice);
+  read_answer_key(p);
+
+  ++q.NO_QUESTIONS_ASKED;  // counted before it is judged
+  q.answer = std::string(1, q.ch);
+  q.ans_no = static_cast<uint8_t>(q.ch - '0');
+
+  TextBackground(c, 0);
+  Window(c, 1, 2, 80, 5);
+  ClrScr(c);
+  TextBackground(c, p.palette.bbblue);
+  Window(c, 1, 1, 80, 25);
+
+  if (q.ans_no == q.correct || q.ans_no == q.secondcorrect || q.ans_no == q.thirdcorrect)
+    reward_right_answer(p);
+  else
+    q.last_correct = false;
+}
+
+// Runs the chain: each handler is taken out before it runs, and may reinstate an earlier one.
+void run_exit_handlers(Program& p) {
+  while (p.exit.exit_proc) {
+    ExitProc handler = std::move(p.exit.exit_proc);
+    p.exit.exit_proc = nullptr;
+    try {
+      handler(p);
+    } catch (...) {
+      // Leaving must go on whatever one handler met.
+    }
+  }
+}

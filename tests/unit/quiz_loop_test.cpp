@@ -1,0 +1,281 @@
+#include "quiz/quiz_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "config/palette.h"
+#include "console/virtual_platform.h"
+#include "program.h"
+#include "questions/trivia.h"
+#include "quiz/stop.h"
+#include "trailer_fixture.h"
+#include "transit/network_tables.h"
+
+namespace {
+
+// A quiz with the network tables but no trailer data; every question is a trivia row the test
+// picks, so the keys and the screen are known exactly.
+struct QuizLoop : ::testing::Test {
+  VirtualPlatform v;
+  Program p;
+  std::deque<int> rows;  // the trivia row of each question
+
+  void SetUp() override {
+    p.console.platform = &v;
+    fill_trivia_table(p.quiz);
+    build_network_tables(p.transit);
+    p.palette.color = true;
+    set_palette(p.palette, true);
+    p.exit.savetextattr = 0x07;
+    p.rng.scripted = [this](int n) {
+      if (n == 12) return 10;  // the trivia kind
+      if (n == 20) {
+        if (rows.empty()) throw std::runtime_error("more questions than scripted");
+        const int r = rows.front();
+        rows.pop_front();
+        return r - 1;
+      }
+      return 0;
+    };
+    draw_fixed_layout(p);
+  }
+  // Runs one question cycle; the stop code if it ended the quiz, else -1.
+  int cycle() {
+    try {
+      question_cycle(p);
+    } catch (const ProgramStop& s) {
+      return s.code;
+    }
+    return -1;
+  }
+  std::string text(int row, int from, int to) const {
+    std::string s;
+    for (int col = from; col <= to; ++col)
+      s += static_cast<char>(cell(p.console.total_SCREEN, col, row).character);
+    return s;
+  }
+  // Keys typed once the question is on the screen (keys already waiting are flushed).
+  void later(std::string_view keys) { v.type(keys, v.now + 1); }
+  void later_code(uint8_t code) { v.type_code(code, v.now + 1); }
+  uint8_t attr(int col, int row) const { return cell(p.console.total_SCREEN, col, row).attrib; }
+  std::string status() const {
+    std::string s = text(3, 55, 80);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST_F(QuizLoop, TheFixedLayoutFramesTheTitleCard) {
+  for (int row = 7; row <= 17; ++row)  // the title card's band is left alone
+    for (int col = 1; col <= 80; ++col) p.console.total_SCREEN[row - 1][col - 1] = {'#', 0x4E};
+  draw_fixed_layout(p);
+  EXPECT_EQ(text(1, 1, 80), "Zarnip 1.01   A Boston Transit Quiz    \"S\"=set color    Escape to Exit"
+                            "          ");
+  for (int col = 1; col <= 39; ++col) EXPECT_EQ(attr(col, 1), 0x0F) << col;
+  for (int col = 40; col <= 52; ++col) EXPECT_EQ(attr(col, 1), 0x70) << col;
+  for (int col = 53; col <= 70; ++col) EXPECT_EQ(attr(col, 1), 0x0E) << col;
+  EXPECT_EQ(attr(71, 1), 0x0F);
+  for (int row = 2; row <= 6; ++row) {
+    EXPECT_EQ(text(row, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(attr(1, row), 0x0F);
+    EXPECT_EQ(attr(80, row), 0x0F);
+  }
+  EXPECT_EQ(text(12, 1, 3), "###");
+  EXPECT_EQ(attr(80, 17), 0x4E);
+  for (int row = 18; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) EXPECT_EQ(attr(col, row), 0x1F);
+  EXPECT_EQ(p.console.cursor_column, 30);
+  EXPECT_EQ(p.console.cursor_row, 24);
+
+  set_palette(p.palette, false);  // monochrome: the hint in white, the question area black
+  draw_fixed_layout(p);
+  EXPECT_EQ(attr(53, 1), 0x0F);
+  EXPECT_EQ(attr(40, 1), 0x70);
+  EXPECT_EQ(attr(40, 20), 0x0F);
+}
+
+TEST_F(QuizLoop, TheFirstQuestionShowsAScoreOfNothing) {
+  rows = {1};
+  later("\x1b");
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(status(), "Correct: 0 out of 0");
+  EXPECT_EQ(text(19, 2, 45), "The Green Line car graveyard is at Riverside");
+}
+
+// Each row answered with its right key: the stored answer echoed and the score on green.
+TEST_F(QuizLoop, EachTriviaRowIsRightOnItsKeyAndEchoesTheStoredAnswer) {
+  struct Row {
+    int row;
+    char key;
+    const char* echo;
+  };
+  const Row table[] = {
+      {1, '1', "Yes"}, {2, '1', "Yes"}, {3, '2', "No"},  {4, '2', "No"},  {5, '2', "No"},
+      {6, '1', "Yes"}, {7, '1', "Yes"}, {8, '2', "No"},  {9, '2', "No"},  {10, '2', "No"},
+      {11, '1', "Yes"}, {12, '2', "No"}, {13, '1', "Yes"}, {14, '1', "Yes"}, {15, '2', "No"},
+      {16, '2', "No"}, {17, '2', "No"}, {18, '1', "Yes"}, {19, '4', "copley"},
+      {20, '3', "Reservoir and Chestnut Hill Avenue"},
+  };
+  int n = 0;
+  for (const Row& r : table) {
+    SCOPED_TRACE(r.row);
+    ++n;
+    rows = {r.row};
+    later(std::string(1, r.key));
+    ASSERT_EQ(cycle(), -1);
+    const std::string echo = std::string(r.echo) + " is correct!";
+    EXPECT_EQ(text(25, 2, 1 + static_cast<int>(echo.size())), echo);
+    EXPECT_EQ(text(25, 2 + static_cast<int>(echo.size()), 80),
+              std::string(79 - echo.size(), ' '));
+    EXPECT_EQ(attr(2, 25), 0x70);
+    EXPECT_EQ(attr(1, 25), 0x1F);
+    EXPECT_EQ(status(), "Correct: " + std::to_string(n) + " out of " + std::to_string(n));
+    EXPECT_EQ(attr(55, 3), 0x2F);
+    EXPECT_EQ(attr(80, 3), 0x2F);
+    EXPECT_TRUE(p.quiz.last_correct);
+  }
+}
+
+TEST_F(QuizLoop, AWrongAnswerWipesTheScoreUntilTheNextQuestionRedrawsIt) {
+  rows = {19, 3};
+  later("2");  // kenmore: wrong
+  ASSERT_EQ(cycle(), -1);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 1);
+  EXPECT_EQ(p.quiz.no_correct, 0);
+  EXPECT_FALSE(p.quiz.last_correct);
+  EXPECT_EQ(status(), "");
+  for (int row = 2; row <= 5; ++row) EXPECT_EQ(attr(60, row), 0x0F);
+  EXPECT_EQ(text(25, 1, 80), std::string(80, ' '));  // no message
+
+  later("\x1b");
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(status(), "Correct: 0 out of 1");
+  EXPECT_EQ(attr(55, 3), 0x1F);
+}
+
+TEST_F(QuizLoop, ARightAnswerKeepsItsGreenScoreUnderTheNextQuestion) {
+  rows = {3, 4};
+  later("2");
+  ASSERT_EQ(cycle(), -1);
+  later("\x1b");
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(status(), "Correct: 1 out of 1");
+  EXPECT_EQ(attr(55, 3), 0x2F);
+  EXPECT_EQ(text(19, 2, 56), "Westbound is a sign you always get on the commuter rail");
+}
+
+TEST_F(QuizLoop, KeysThatAreNoAnswerAreIgnored) {
+  rows = {20};  // four choices
+  later("0567");
+  later("aZ\x03\r\t ");
+  later("\x7f\x08");
+  later("3");
+  ASSERT_EQ(cycle(), -1);
+  EXPECT_TRUE(v.keys.empty());
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 1);
+  EXPECT_EQ(p.quiz.no_correct, 1);
+  EXPECT_EQ(p.quiz.answer, "3");
+  EXPECT_EQ(p.quiz.ans_no, 3);
+
+  rows = {9};  // two choices: 3 and 4 are no answers now
+  later("3491");
+  ASSERT_EQ(cycle(), -1);
+  EXPECT_TRUE(v.keys.empty());
+  EXPECT_EQ(p.quiz.ans_no, 1);
+  EXPECT_EQ(p.quiz.no_correct, 1);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 2);
+}
+
+TEST_F(QuizLoop, AnExtendedKeyIsIgnoredAndTakesItsSecondCodeWithIt) {
+  rows = {3};
+  // Up, then an extended key whose scan code is the digit 2's code, then the wrong answer 1.
+  later_code(0);
+  later_code(72);
+  later_code(0);
+  later_code('2');
+  later_code(0);
+  later_code(27);  // the second code is never Escape
+  later("1");
+  ASSERT_EQ(cycle(), -1);
+  EXPECT_TRUE(v.keys.empty());
+  EXPECT_EQ(p.quiz.ans_no, 1);
+  EXPECT_EQ(p.quiz.no_correct, 0);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 1);
+}
+
+TEST_F(QuizLoop, EscapeEndsTheQuizAtAnyPointWithTheCursorShown) {
+  rows = {19};
+  p.console.cursor_visible = false;
+  later("9x");
+  later_code(0);
+  later_code(80);
+  later("\x1b" "4");
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
+  EXPECT_EQ(v.keys.size(), 1u);  // the 4 after it is never read
+  EXPECT_TRUE(v.shown_cursor_visible);
+  // The statement is used up although it was never answered.
+  EXPECT_TRUE(p.quiz.other[19].empty());
+}
+
+TEST_F(QuizLoop, KeysTypedBeforeTheQuestionAreThrownAway) {
+  rows = {3};
+  v.type("2");               // waiting already: dropped by the flush
+  v.type("1", v.now + 500);  // typed once the question shows
+  ASSERT_EQ(cycle(), -1);
+  EXPECT_EQ(p.quiz.ans_no, 1);
+  EXPECT_EQ(p.quiz.no_correct, 0);
+}
+
+TEST_F(QuizLoop, TheConfigurationKeyNeverAnswersAndKeepsTheQuestion) {
+  FixtureExecutable exe;
+  use_executable(p, exe.path());
+  rows = {19};
+  later("s");  // open the configuration screen
+  later("n");  // monochrome
+  v.on_no_key = [&](VirtualPlatform&) {
+    // Back on the quiz: same question, counters unchanged, now in monochrome.
+    EXPECT_EQ(text(19, 2, 47), "Which stop can you not cross over for free on?");
+    EXPECT_EQ(text(24, 10, 18), "4  Copley");
+    EXPECT_EQ(attr(2, 19), 0x0F);
+    EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
+    v.on_no_key = nullptr;
+    later("4");
+  };
+  ASSERT_EQ(cycle(), -1);
+  EXPECT_EQ(exe.stored_config().color, 0);
+  EXPECT_FALSE(p.palette.color);
+  EXPECT_EQ(p.quiz.no_correct, 1);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 1);
+  EXPECT_EQ(status(), "Correct: 1 out of 1");
+  EXPECT_EQ(attr(55, 3), 0x0F);  // monochrome: the score on black
+  EXPECT_EQ(text(25, 2, 20), "copley is correct! ");
+}
+
+TEST_F(QuizLoop, CapitalSAlsoOpensTheConfiguration) {
+  FixtureExecutable exe;
+  use_executable(p, exe.path());
+  rows = {1};
+  later("Sy1");
+  ASSERT_EQ(cycle(), -1);
+  EXPECT_EQ(exe.stored_config().color, 1);
+  EXPECT_EQ(p.quiz.no_correct, 1);
+}
+
+TEST(ExitHandlers, RunMyexitFirstThenTheEarlierOnesAndDropTheirFailures) {
+  Program p;
+  std::vector<std::string> ran;
+  p.exit.save_exit_proc = [&](Program&) { ran.push_back("terminal"); };
+  p.exit.exit_proc = [&](Program& q) {
+    ran.push_back("Myexit");
+    q.exit.exit_proc = q.exit.save_exit_proc;
+    throw std::runtime_error("a handler's own failure");
+  };
+  run_exit_handlers(p);
+  EXPECT_EQ(ran, (std::vector<std::string>{"Myexit", "terminal"}));
+  EXPECT_FALSE(p.exit.exit_proc);
+}
+
+}  // namespace
