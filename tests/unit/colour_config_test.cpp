@@ -1,0 +1,364 @@
+#include "config/colour_config.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <utility>
+
+#include "config/config_writer.h"
+#include "console/title_card.h"
+#include "console/virtual_platform.h"
+#include "program.h"
+#include "quiz/stop.h"
+#include "trailer_fixture.h"
+
+namespace {
+
+std::vector<std::string> directory_names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+struct ConfigTest : ::testing::Test {
+  VirtualPlatform vp;
+  Program p;
+  TrailerContents contents;
+
+  void SetUp() override {
+    p.console.platform = &vp;
+    contents.config = {1, 1, 0, 1, 0};
+  }
+  void TearDown() override { file_close(p.transit.config_file); }
+
+  // Reads the record as start-up does.
+  void start_on(const FixtureExecutable& f) {
+    p.transit.exe_name = f.path();
+    p.palette.color = subway_car_color(p);
+  }
+  // A quiz screen: text everywhere, the question area white on blue.
+  void draw_quiz_screen() {
+    Console& c = p.console;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        cell(c.total_SCREEN, column, row) = {static_cast<uint8_t>('a' + (row + column) % 26),
+                                              static_cast<uint8_t>(row < 18 ? 0x2E : 0x1F)};
+  }
+  // Runs the configuration screen with the given key codes; gives how it ended and the
+  // screen as it stood while it waited for the answer.
+  std::pair<std::string, total_screen_t> configure(std::vector<uint8_t> key_codes) {
+    total_screen_t asked{};
+    vp.on_no_key = [&](VirtualPlatform& self) {
+      asked = self.shown;
+      for (uint8_t k : key_codes) self.type_code(k);
+      key_codes.clear();
+    };
+    std::string how = "returned";
+    try {
+      update_configuration(p);
+    } catch (const ProgramStop& s) {
+      how = "halt(" + std::to_string(s.code) + ")";
+    }
+    vp.on_no_key = nullptr;
+    return {how, asked};
+  }
+  static std::string text_at(const total_screen_t& s, int column, int row, size_t length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+      text += static_cast<char>(cell(s, column + static_cast<int>(i), row).character);
+    return text;
+  }
+};
+
+TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> keys;
+    bool colour;
+  };
+  const Case cases[] = {
+      {"Y", {'Y'}, true},        {"y", {'y'}, true},
+      {"n", {'n'}, false},       {"N", {'N'}, false},
+      {"Enter", {13}, false},    {"blank", {' '}, false},
+      {"Escape", {27}, false},   {"extended key (F1)", {0, 59}, false},
+      {"extended key with the code of Y", {0, 'Y'}, false},
+  };
+  for (bool stored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", stored " << stored);
+      contents.config.color = stored;
+      FixtureExecutable f(contents);
+      Program fresh;
+      std::swap(p, fresh);
+      p.console.platform = &vp;
+      vp.keys.clear();
+      start_on(f);
+      const ino_t before = inode_of(f.path());
+      const auto [how, asked] = configure(c.keys);
+      EXPECT_EQ(how, "returned");
+      EXPECT_TRUE(vp.keys.empty()) << "an extended key's second code is read too";
+      EXPECT_EQ(p.palette.color, c.colour);
+      EXPECT_EQ(p.config_rec, (config_record{c.colour, 1, 0, 1, 0}));
+      EXPECT_EQ(f.stored_config(), (config_record{c.colour, 1, 0, 1, 0}));
+      EXPECT_NE(inode_of(f.path()), before) << "written even when nothing changed";
+      EXPECT_EQ(text_at(asked, 30, 12, 24), "KELVO Easy Configuration");
+      EXPECT_EQ(text_at(asked, 30, 14, 10), "Color? Y/N");
+      EXPECT_EQ(cell(asked, 30, 12).attrib, stored ? 14 : 15) << "in Yelloww on black";
+      EXPECT_EQ(text_at(asked, 1, 1, 29), std::string(29, ' '));
+    }
+  }
+}
+
+TEST_F(ConfigTest, MonochromeRecolouringMakesEveryCellWhiteOnBlack) {
+  FixtureExecutable f(contents);
+  start_on(f);
+  draw_quiz_screen();
+  const total_screen_t before = p.console.total_SCREEN;
+  configure({'n'});
+  const total_screen_t& s = p.console.total_SCREEN;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      SCOPED_TRACE(testing::Message() << column << "," << row);
+      ASSERT_EQ(cell(s, column, row).attrib, 15);
+    }
+  EXPECT_EQ(cell(s, 1, 20).character, cell(before, 1, 20).character) << "the text is kept";
+  EXPECT_EQ(p.palette.bbblue, 0);
+  EXPECT_EQ(p.console.TextAttr, 0x0F);
+  EXPECT_EQ(p.console.cursor_column, 1);
+  EXPECT_EQ(p.console.cursor_row, 1);
+  EXPECT_EQ(p.console.window_right, 80);
+  EXPECT_EQ(p.console.window_bottom, 25);
+}
+
+TEST_F(ConfigTest, ColourRecolouringPaintsTheQuestionAreaAndRedrawsTheCard) {
+  contents.config.color = 0;
+  FixtureExecutable f(contents);
+  start_on(f);
+  draw_quiz_screen();
+  for (auto& row : p.console.total_SCREEN)
+    for (auto& one : row) one.attrib = 15;  // as a monochrome quiz screen
+  const total_screen_t before = p.console.total_SCREEN;
+  configure({'Y'});
+  const total_screen_t& s = p.console.total_SCREEN;
+
+  total_screen_t expected = before;
+  for (int row = 18; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) cell(expected, column, row).attrib = 0x1F;
+  Program q;
+  q.console.platform = &vp;
+  q.console.total_SCREEN = expected;
+  q.palette.color = true;
+  set_palette(q.palette, true);
+  actual_draw_car(q);
+  EXPECT_EQ(s, q.console.total_SCREEN);
+  EXPECT_EQ(cell(s, 70, 3).attrib, 15) << "rows 1 to 17 keep their attributes";
+  EXPECT_EQ(p.console.TextAttr, 0x1F);
+}
+
+TEST_F(ConfigTest, MonochromeTerminalStoresTheAnswerButDrawsInMonochrome) {
+  contents.config.color = 0;
+  FixtureExecutable f(contents);
+  vp.mono = true;
+  start_on(f);
+  configure({'Y'});
+  EXPECT_FALSE(p.palette.color);
+  EXPECT_EQ(p.palette.Yelloww, 15);
+  EXPECT_EQ(f.stored_config().color, 1);
+  EXPECT_EQ(cell(p.console.total_SCREEN, 1, 25).attrib, 15);
+
+  // A later start on a colour terminal comes up in colour.
+  VirtualPlatform colour_terminal;
+  Program later;
+  later.console.platform = &colour_terminal;
+  later.transit.exe_name = f.path();
+  EXPECT_TRUE(subway_car_color(later));
+}
+
+TEST_F(ConfigTest, TheReplacementKeepsModeLinksAndOpenHandles) {
+  FixtureExecutable f(contents);
+  ASSERT_EQ(::chmod(f.path().c_str(), 0741), 0);
+  const std::string link = f.directory() + "/link-to-zarnip";
+  ASSERT_EQ(::symlink(f.path().c_str(), link.c_str()), 0);
+  // A second running copy holds the old file open.
+  ByteFile other;
+  ASSERT_EQ(file_open_read(other, f.path()), 0);
+  const auto old_bytes = f.bytes();
+
+  p.transit.exe_name = link;
+  p.palette.color = subway_car_color(p);
+  configure({'n'});
+
+  EXPECT_EQ(mode_of(f.path()), 0741u);
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link still leads to the file";
+  EXPECT_EQ(f.stored_config().color, 0);
+  auto new_bytes = f.bytes();
+  ASSERT_EQ(new_bytes.size(), old_bytes.size());
+  new_bytes[new_bytes.size() - 44955] = 1;
+  EXPECT_EQ(new_bytes, old_bytes) << "only byte 0 of the record changed";
+
+  std::vector<uint8_t> seen(old_bytes.size());
+  ASSERT_EQ(file_seek(other, 0), 0);
+  ASSERT_EQ(file_read_exact(other, seen.data(), static_cast<int32_t>(seen.size())), 0);
+  EXPECT_EQ(seen, old_bytes) << "the other copy still reads its own file";
+  file_close(other);
+  EXPECT_EQ(directory_names(f.directory()).size(), 2u) << "no copy left behind";
+}
+
+TEST_F(ConfigTest, ExecutableThatCannotBeReplacedAtTheScreenShowsMessageA) {
+  FixtureExecutable f(contents);
+  start_on(f);
+  ASSERT_EQ(::chmod(f.directory().c_str(), 0555), 0);
+  const auto [how, asked] = configure({'y', 'x'});
+  EXPECT_EQ(how, "halt(0)");
+  EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
+  EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 2, 16), "press any key...");
+  EXPECT_TRUE(vp.keys.empty());
+  EXPECT_EQ(f.stored_config().color, 1);
+}
+
+TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
+  FixtureExecutable f(contents);
+  p.transit.exe_name = f.path();
+  file_fault = [](FileStep step, int32_t&) -> uint16_t { return step == FileStep::close ? 100 : 0; };
+  vp.type("k");
+  std::string how = "returned";
+  try {
+    subway_car_color(p);
+  } catch (const ProgramStop& s) {
+    how = "halt(" + std::to_string(s.code) + ")";
+  }
+  file_fault = nullptr;
+  EXPECT_EQ(how, "halt(0)");
+  EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find.EXE file on disk ");
+}
+
+TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
+  FixtureExecutable f(contents);
+  for (FileStep failing : {FileStep::open, FileStep::size, FileStep::seek, FileStep::read}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    Program q;
+    q.console.platform = &vp;
+    q.transit.exe_name = f.path();
+    file_fault = [failing](FileStep step, int32_t&) -> uint16_t { return step == failing ? 100 : 0; };
+    vp.type("k");
+    std::string how = "returned";
+    try {
+      subway_car_color(q);
+    } catch (const ProgramStop& s) {
+      how = "halt(" + std::to_string(s.code) + ")";
+    }
+    file_fault = nullptr;
+    EXPECT_EQ(how, "halt(0)");
+    EXPECT_EQ(text_at(q.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
+    file_close(q.transit.config_file);
+  }
+}
+
+// A writer killed after each step leaves the old file or the new one, whole, with its mode.
+TEST(ConfigWriter, AKillAtAnyStepLeavesTheOldFileOrTheNewOne) {
+  const WriteStep steps[] = {WriteStep::temp_created, WriteStep::copied,  WriteStep::record_written,
+                             WriteStep::mode_set,     WriteStep::flushed, WriteStep::renamed,
+                             WriteStep::synced};
+  for (WriteStep killed_after : steps) {
+    SCOPED_TRACE(static_cast<int>(killed_after));
+    FixtureExecutable f(TrailerContents{}, std::string(100000, 'p'));
+    ASSERT_EQ(::chmod(f.path().c_str(), 0750), 0);
+    const auto old_bytes = f.bytes();
+    auto new_bytes = old_bytes;
+    new_bytes[new_bytes.size() - 44955] = 0;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      config_write_step = [killed_after](WriteStep s) {
+        if (s == killed_after) ::raise(SIGKILL);
+      };
+      write_config(f.path(), config_record{0, 1, 1, 0, 0});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const auto now = f.bytes();
+    const bool renamed = killed_after == WriteStep::renamed || killed_after == WriteStep::synced;
+    EXPECT_EQ(now, renamed ? new_bytes : old_bytes);
+    EXPECT_EQ(mode_of(f.path()), 0750u);
+
+    // A copy left by the killed writer is cleared away by a later write once it is stale.
+    auto names = directory_names(f.directory());
+    EXPECT_EQ(names.size(), renamed ? 1u : 2u);
+    for (const auto& name : names) {
+      const std::string full = f.directory() + "/" + name;
+      if (full == f.path()) continue;
+      EXPECT_EQ(name.rfind(".zarnip.config-", 0), 0u) << name;
+      const timespec old_times[2] = {{1, 0}, {1, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, full.c_str(), old_times, 0), 0);
+    }
+    ASSERT_EQ(write_config(f.path(), config_record{1, 1, 1, 0, 0}), 0);
+    EXPECT_EQ(directory_names(f.directory()).size(), 1u);
+    EXPECT_EQ(f.bytes(), old_bytes);
+  }
+}
+
+TEST(ConfigWriter, ACopyStillHeldOrFreshIsNotTakenForStale) {
+  FixtureExecutable f;
+  const std::string held = f.directory() + "/.zarnip.config-AAAAAA";
+  const std::string fresh = f.directory() + "/.zarnip.config-BBBBBB";
+  const std::string other = f.directory() + "/.zarnip.config-CCCCCCC";
+  for (const auto& name : {held, fresh, other}) std::ofstream(name) << "x";
+  const timespec old_times[2] = {{1, 0}, {1, 0}};
+  ::utimensat(AT_FDCWD, held.c_str(), old_times, 0);
+  ::utimensat(AT_FDCWD, other.c_str(), old_times, 0);
+  const int fd = ::open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+  // The lock belongs to this process's open file; a child asks as another writer would.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    remove_stale_copies(f.path());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(::access(held.c_str(), F_OK), 0) << "a live writer holds it";
+  EXPECT_EQ(::access(fresh.c_str(), F_OK), 0) << "too young to judge";
+  EXPECT_EQ(::access(other.c_str(), F_OK), 0) << "not a name the writer makes";
+  ::close(fd);
+  remove_stale_copies(f.path());
+  EXPECT_NE(::access(held.c_str(), F_OK), 0);
+}
+
+TEST(ConfigWriter, AFileTooShortForTheRecordIsRefusedAndLeftAlone) {
+  FixtureExecutable f(std::vector<uint8_t>(44954, 7));
+  EXPECT_NE(write_config(f.path(), config_record{}), 0);
+  EXPECT_EQ(f.bytes(), std::vector<uint8_t>(44954, 7));
+  EXPECT_EQ(directory_names(f.directory()).size(), 1u);
+}
+
+}  // namespace
