@@ -1,0 +1,50 @@
+#pragma once
+// How the terminal shows the sixteen console colours: the tier is chosen once, at start-up, from
+// what the terminal announces (COLORTERM, TERM, NO_COLOR and its terminfo entry).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ColourTier {
+  mono,       // no colour: reverse video for a non-black background, default colours otherwise
+  basic16,    // SGR 30-37 / 40-47, 90-97 for the bright foregrounds
+  xterm256,   // the nearest entries of the xterm 256-colour palette
+  truecolor,  // the exact VGA colours
+};
+
+// What the environment says about the terminal; unset variables are empty optionals.
+struct TerminalEnvironment {
+  std::optional<std::string> term, colorterm, no_color;
+  int terminfo_colours = -1;  // the entry's `colors`: -1 no entry found, 0 the entry has none
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// The VGA colour of console colour 0-15 (brown is #AA5500).
+Rgb vga_rgb(int colour);
+// The ANSI colour number 0-7 of console colour 0-7 (the console counts blue 1, red 4).
+int ansi_of(int colour);
+// The xterm 256-colour index nearest to console colour 0-15 (only the fixed entries 16-255).
+int xterm256_of(int colour);
+
+// True when the terminal cannot show colour: NO_COLOR set non-empty, TERM unset or "dumb", or a
+// terminfo entry with fewer than 8 colours. A missing entry says nothing.
+bool is_monochrome(const TerminalEnvironment& env);
+// The best tier the terminal announces.
+ColourTier choose_colour_tier(const TerminalEnvironment& env);
+
+// The `colors` number of a compiled terminfo entry (legacy or extended format): -1 when the bytes
+// are no terminfo entry, 0 when the entry has no colours.
+int terminfo_colours_of(std::string_view entry);
+// Finds TERM's compiled entry in dirs (in order) and returns its `colors` (-1 when none is found).
+int find_terminfo_colours(const std::string& term, const std::vector<std::string>& dirs);
+// The directories terminfo entries are looked up in, from $TERMINFO, $HOME and $TERMINFO_DIRS.
+std::vector<std::string> terminfo_dirs(const char* terminfo, const char* home,
+                                       const char* terminfo_dirs_list);
+
+// Reads the environment of this process (and the terminfo entry of its TERM).
+TerminalEnvironment read_terminal_environment();

@@ -1,0 +1,154 @@
+#include "console/frame_writer.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace {
+
+constexpr uint8_t startup_attribute = 0x07;  // light grey on black, no blink
+
+// The SGR parameters of a foreground (or background) colour in the tier.
+std::string colour_parameters(ColourTier tier, int colour, bool background) {
+  switch (tier) {
+    case ColourTier::truecolor: {
+      const Rgb c = vga_rgb(colour);
+      return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.r) + ';' +
+             std::to_string(c.g) + ';' + std::to_string(c.b);
+    }
+    case ColourTier::xterm256: {
+      static const auto index = [] {
+        std::array<int, 16> t{};
+        for (int i = 0; i < 16; ++i) t[i] = xterm256_of(i);
+        return t;
+      }();
+      return std::string(background ? "48;5;" : "38;5;") + std::to_string(index[colour & 15]);
+    }
+    case ColourTier::basic16:
+    case ColourTier::mono:
+      break;
+  }
+  if (background) return std::to_string(40 + ansi_of(colour));
+  return std::to_string((colour < 8 ? 30 : 90) + ansi_of(colour));
+}
+
+void append_cursor_move(std::string& out, int column, int row) {
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+}
+
+}  // namespace
+
+bool blink_shows_foreground(int64_t now_ms) { return (now_ms / blink_half_period_ms) % 2 == 0; }
+
+int64_t next_blink_change(int64_t now_ms) {
+  return (now_ms / blink_half_period_ms + 1) * blink_half_period_ms;
+}
+
+bool has_blinking_cells(const total_screen_t& cells) {
+  for (const auto& row : cells)
+    for (const pc_char& c : row)
+      if (c.attrib & 0x80) return true;
+  return false;
+}
+
+CellLook look_of(pc_char c, ColourTier tier, bool blink_on) {
+  CellLook look;
+  look.glyph = c.character == 0 ? ' ' : c.character;
+  const int fg = c.attrib & 15, bg = (c.attrib >> 4) & 7;
+  const bool blanked = (c.attrib & 0x80) && !blink_on;  // the blink phase shows the background
+  if (tier == ColourTier::mono) {
+    // Text the colours would hide stays hidden: foreground equal to the background.
+    look.sgr.reverse = bg != 0;
+    if (blanked || fg == bg) look.glyph = ' ';
+    return look;
+  }
+  if (c.attrib == startup_attribute) return look;  // the terminal's own colours
+  look.sgr.fg = blanked ? bg : fg;
+  look.sgr.bg = bg;
+  return look;
+}
+
+void append_sgr(std::string& out, ColourTier tier, const SgrState& from, const SgrState& to) {
+  if (from == to) return;
+  if (to == SgrState{}) {
+    out += "\x1b[0m";
+    return;
+  }
+  std::string params;
+  auto add = [&params](const std::string& p) {
+    if (!params.empty()) params += ';';
+    params += p;
+  };
+  if (from.fg != to.fg) add(to.fg < 0 ? "39" : colour_parameters(tier, to.fg, false));
+  if (from.bg != to.bg) add(to.bg < 0 ? "49" : colour_parameters(tier, to.bg, true));
+  if (from.reverse != to.reverse) add(to.reverse ? "7" : "27");
+  out += "\x1b[";
+  out += params;
+  out += 'm';
+}
+
+std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
+                        TerminalSize size) {
+  std::string out;
+  if (!shown.valid) {
+    // Start from a known screen: default attributes, cleared, cursor home.
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    for (auto& row : shown.cells) row.fill(CellLook{});
+    shown.sgr = SgrState{};
+    shown.cursor_known = true;
+    shown.cursor_column = shown.cursor_row = 1;
+    shown.valid = true;
+  }
+  const int columns = std::min(screen_columns, size.columns);
+  const int rows = std::min(screen_rows, size.rows);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const CellLook want = look_of(cell(frame.cells, column, row), tier, blink_on);
+      CellLook& have = shown.cells[row - 1][column - 1];
+      if (want == have) continue;
+      if (!shown.visibility_known || shown.cursor_visible) {
+        out += "\x1b[?25l";  // no cursor flying over the screen while it is drawn
+        shown.visibility_known = true;
+        shown.cursor_visible = false;
+      }
+      if (!shown.cursor_known || shown.cursor_column != column || shown.cursor_row != row)
+        append_cursor_move(out, column, row);
+      // A blank shows no foreground: keep the current one if only it differs.
+      SgrState sgr = want.sgr;
+      if (want.glyph == ' ' && shown.sgr.bg == sgr.bg && shown.sgr.reverse == sgr.reverse &&
+          (sgr.fg >= 0) == (shown.sgr.fg >= 0))
+        sgr.fg = shown.sgr.fg;
+      append_sgr(out, tier, shown.sgr, sgr);
+      shown.sgr = sgr;
+      append_cp437_utf8(out, want.glyph);
+      have = want;
+      // At the terminal's right edge the cursor waits to wrap: its position is unknown.
+      shown.cursor_known = column < size.columns;
+      shown.cursor_column = column + 1;
+      shown.cursor_row = row;
+    }
+  }
+  const int cursor_column = std::clamp(frame.cursor_column, 1, std::max(1, columns));
+  const int cursor_row = std::clamp(frame.cursor_row, 1, std::max(1, rows));
+  if (!shown.cursor_known || shown.cursor_column != cursor_column ||
+      shown.cursor_row != cursor_row) {
+    append_cursor_move(out, cursor_column, cursor_row);
+    shown.cursor_known = true;
+    shown.cursor_column = cursor_column;
+    shown.cursor_row = cursor_row;
+  }
+  if (frame.cursor_visible && (!shown.visibility_known || !shown.cursor_visible)) {
+    if (!shown.shape_set) out += "\x1b[3 q";  // the console's underline cursor, blinking
+    shown.shape_set = true;
+    out += "\x1b[?25h";
+  } else if (!frame.cursor_visible && (!shown.visibility_known || shown.cursor_visible)) {
+    out += "\x1b[?25l";
+  }
+  shown.visibility_known = true;
+  shown.cursor_visible = frame.cursor_visible;
+  return out;
+}

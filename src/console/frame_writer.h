@@ -1,0 +1,67 @@
+#pragma once
+// Turns a frame of console cells into the bytes that bring the terminal from what it shows to
+// what the frame holds: only the changed cells, cursor moves only where a run breaks, SGR only
+// where the look changes. Pure: the terminal backend writes the result in one write().
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/colour_tier.h"
+#include "console/platform.h"
+#include "console/screen.h"
+
+// How long a blinking cell shows its foreground, and then its background.
+constexpr int64_t blink_half_period_ms = 267;
+
+// True in the half of the blink period that shows the foreground, at monotonic time now_ms.
+bool blink_shows_foreground(int64_t now_ms);
+// The next time the blink phase changes after now_ms.
+int64_t next_blink_change(int64_t now_ms);
+// True when a cell of the screen has the blink bit.
+bool has_blinking_cells(const total_screen_t& cells);
+
+// The SGR state of the terminal: default colours, or colour numbers, and reverse video.
+struct SgrState {
+  int fg = -1, bg = -1;  // console colour, -1 the terminal's default
+  bool reverse = false;
+  friend bool operator==(const SgrState&, const SgrState&) = default;
+};
+
+// How one cell looks on the terminal: the glyph and the SGR state it is drawn in.
+struct CellLook {
+  uint8_t glyph = ' ';
+  SgrState sgr;
+  friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+// The look of a console cell in the tier, in the given blink phase.
+CellLook look_of(pc_char c, ColourTier tier, bool blink_on);
+
+// Appends the SGR sequence that changes the terminal from `from` to `to` (nothing if equal).
+void append_sgr(std::string& out, ColourTier tier, const SgrState& from, const SgrState& to);
+
+// What the terminal is showing, as far as the frames sent so far tell.
+struct ShownScreen {
+  bool valid = false;  // false: the next frame clears the terminal and paints everything
+  std::array<std::array<CellLook, screen_columns>, screen_rows> cells{};
+  SgrState sgr;
+  bool cursor_known = false;  // false after a cell at the terminal's right edge (pending wrap)
+  int cursor_column = 1, cursor_row = 1;
+  bool visibility_known = false;
+  bool cursor_visible = false;
+  bool shape_set = false;  // the underline shape has been selected
+};
+
+// The terminal's size in cells; nothing is written outside it.
+struct TerminalSize {
+  int columns = screen_columns, rows = screen_rows;
+};
+
+// The bytes that make the terminal show frame (empty when nothing changed); updates shown.
+std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
+                        TerminalSize size);
+
+// The bytes that put the terminal's look back for the user: default attributes, the default
+// cursor shape, the cursor shown.
+inline constexpr std::string_view restore_sequence = "\x1b[0m\x1b[0 q\x1b[?25h";

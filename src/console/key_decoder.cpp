@@ -1,0 +1,229 @@
+#include "console/key_decoder.h"
+
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace {
+
+constexpr char esc = '\x1b';
+
+// What the bytes at the front of the input are.
+struct Match {
+  enum Kind { key, drop, more, overlong } kind;  // overlong: drop it and the rest of it
+  size_t length = 0;  // the bytes it covers
+  std::string codes;  // the key codes, for a key
+};
+
+Match key(size_t length, std::string codes) { return {Match::key, length, std::move(codes)}; }
+Match extended(size_t length, uint8_t scan_code) {
+  return key(length, std::string{'\0', static_cast<char>(scan_code)});
+}
+Match drop(size_t length) { return {Match::drop, length, {}}; }
+Match more() { return {Match::more, 0, {}}; }
+Match overlong(size_t length) { return {Match::overlong, length, {}}; }
+
+// The key of CSI n ~ (and rxvt's n ^, n @, n $ for the same key with Ctrl or Shift).
+int tilde_key(int n) {
+  switch (n) {
+    case 1: case 7: return scan::home;  // vt220, rxvt
+    case 2: return scan::insert;
+    case 3: return scan::del;
+    case 4: case 8: return scan::end;
+    case 5: return scan::page_up;
+    case 6: return scan::page_down;
+    case 11: case 12: case 13: case 14: case 15: return scan::f1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return scan::f1 + 5 + (n - 17);
+    case 23: return scan::f11;
+    case 24: return scan::f12;
+    default: return -1;
+  }
+}
+
+// The key of a final byte shared by the CSI and SS3 forms (cursor keys, Home, End, F1-F4).
+int cursor_key(char final) {
+  switch (final) {
+    case 'A': case 'a': return scan::up;  // lower case: rxvt with Shift or Ctrl
+    case 'B': case 'b': return scan::down;
+    case 'C': case 'c': return scan::right;
+    case 'D': case 'd': return scan::left;
+    case 'H': return scan::home;
+    case 'F': return scan::end;
+    case 'P': case 'Q': case 'R': case 'S': return scan::f1 + (final - 'P');
+    default: return -1;
+  }
+}
+
+// The key of a complete CSI sequence: parameters, intermediates and final byte.
+int csi_key(std::string_view params, bool intermediates, char final) {
+  if (intermediates) return -1;
+  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return -1;  // private: a reply
+  int first = 0;
+  for (char ch : params) {
+    if (ch < '0' || ch > '9') break;
+    first = first * 10 + (ch - '0');
+    if (first > 1000) return -1;
+  }
+  if (final == '~' || final == '^' || final == '@' || final == '$') return tilde_key(first);
+  if (final == 'Z') return scan::shift_tab;
+  // Modified cursor and function keys carry "1;m" (xterm) or just the modifier.
+  return cursor_key(final);
+}
+
+// A CSI sequence: ESC [ parameters intermediates final, or the linux console's ESC [ [ A-E.
+Match match_csi(std::string_view b) {
+  size_t i = 2;
+  if (i >= b.size()) return more();
+  if (b[i] == '[') {
+    if (i + 1 >= b.size()) return more();
+    const char f = b[i + 1];
+    if (f >= 'A' && f <= 'E') return extended(i + 2, static_cast<uint8_t>(scan::f1 + (f - 'A')));
+    return drop(i + 2);
+  }
+  bool intermediates = false;
+  for (; i < b.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(b[i]);
+    if (i > 40) return overlong(i);  // no key is this long
+    if (ch >= 0x30 && ch <= 0x3F) {
+      if (intermediates) return drop(i);  // parameters after intermediates: not a sequence
+      continue;
+    }
+    if (ch == '$' || (ch >= 0x40 && ch <= 0x7E)) {
+      const int k = csi_key(b.substr(2, i - 2), intermediates, static_cast<char>(ch));
+      if (k < 0) return drop(i + 1);
+      return extended(i + 1, static_cast<uint8_t>(k));
+    }
+    if (ch >= 0x20 && ch <= 0x2F) {
+      intermediates = true;
+      continue;
+    }
+    return drop(i);  // a byte that cannot be in a sequence ends it; the byte is read afresh
+  }
+  return more();
+}
+
+// An SS3 sequence: ESC O, an optional modifier, and a final byte.
+Match match_ss3(std::string_view b) {
+  for (size_t i = 2; i < b.size(); ++i) {
+    const char ch = b[i];
+    if (i > 8) return overlong(i);
+    if ((ch >= '0' && ch <= '9') || ch == ';') continue;
+    if (ch >= 0x40 && ch <= 0x7E) {
+      // The keypad in application mode: digits, Enter and the operators.
+      if (ch >= 'p' && ch <= 'y') return key(i + 1, std::string(1, static_cast<char>('0' + (ch - 'p'))));
+      if (ch == 'M') return key(i + 1, "\r");
+      if (ch >= 'j' && ch <= 'o' && ch != 'l') return key(i + 1, std::string(1, "*+,-./"[ch - 'j']));
+      const int k = cursor_key(ch);
+      if (k < 0) return drop(i + 1);
+      return extended(i + 1, static_cast<uint8_t>(k));
+    }
+    return drop(i);
+  }
+  return more();
+}
+
+// What starts with ESC: a lone Escape, a sequence, Alt with a sequence, or Alt with a key.
+Match match_escape(std::string_view b, bool settle) {
+  if (b.size() == 1) return settle ? key(1, "\x1b") : more();
+  Match m = more();
+  if (b[1] == '[') {
+    m = match_csi(b);
+  } else if (b[1] == 'O') {
+    m = match_ss3(b);
+  } else if (b[1] == esc) {
+    // ESC ESC [ ... is Alt with a key sequence; otherwise the first ESC was a key of its own.
+    if (b.size() == 2) return settle ? key(1, "\x1b") : more();
+    if (b[2] != '[' && b[2] != 'O') return key(1, "\x1b");
+    m = match_escape(b.substr(1), false);
+    if (m.kind != Match::more) m.length += 1;
+  } else {
+    return drop(2);  // Alt with a key: the console has no such key code here
+  }
+  if (m.kind == Match::more && settle) return drop(b.size());  // cut short: dropped whole
+  return m;
+}
+
+// A character in UTF-8: its code page 437 code, or dropped when it has none or is malformed.
+Match match_utf8(std::string_view b, bool settle) {
+  const auto lead = static_cast<unsigned char>(b[0]);
+  size_t n;
+  char32_t cp;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3, cp = lead & 0x0F;
+    if (lead == 0xE0) lo = 0xA0;  // overlong
+    if (lead == 0xED) hi = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4, cp = lead & 0x07;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return drop(1);
+  }
+  for (size_t i = 1; i < n; ++i) {
+    if (i >= b.size()) return settle ? drop(b.size()) : more();
+    const auto ch = static_cast<unsigned char>(b[i]);
+    if (ch < (i == 1 ? lo : 0x80) || ch > (i == 1 ? hi : 0xBF)) return drop(i);
+    cp = (cp << 6) | (ch & 0x3F);
+  }
+  const int code = unicode_to_cp437(cp);
+  if (code < 0) return drop(n);
+  return key(n, std::string(1, static_cast<char>(code)));
+}
+
+
+// Plain bytes: printable characters and control keys as the console reports them.
+Match match_front(std::string_view b, bool settle) {
+  const auto c = static_cast<unsigned char>(b[0]);
+  if (c == 0x1b) return match_escape(b, settle);
+  if (c >= 0x80) return match_utf8(b, settle);
+  if (c == '\n') return key(1, "\r");
+  if (c == 0x7F) return key(1, "\b");
+  if (c == 0) return extended(1, scan::ctrl_at);  // Ctrl+@: a lone 0 would start an extended key
+  return key(1, std::string(1, static_cast<char>(c)));
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
+  if (bytes.empty()) return;
+  if (now_ms - last_byte_ms_ >= escape_wait_ms) skipping_ = false;  // a pause ends a sequence
+  pending_.append(bytes);
+  last_byte_ms_ = now_ms;
+  decode(false);
+}
+
+void KeyDecoder::tick(int64_t now_ms) {
+  if (!pending_.empty() && now_ms - last_byte_ms_ >= escape_wait_ms) decode(true);
+}
+
+std::optional<int64_t> KeyDecoder::deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return last_byte_ms_ + escape_wait_ms;
+}
+
+uint8_t KeyDecoder::take() {
+  const uint8_t code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void KeyDecoder::decode(bool settle) {
+  if (settle) skipping_ = false;
+  while (!pending_.empty()) {
+    if (skipping_) {
+      // The rest of an overlong sequence: parameters and intermediates, up to its final byte.
+      const auto ch = static_cast<unsigned char>(pending_[0]);
+      if (ch >= 0x20 && ch <= 0x7E) pending_.erase(0, 1);
+      if (ch < 0x20 || ch > 0x3F) skipping_ = false;
+      continue;
+    }
+    const Match m = match_front(pending_, settle);
+    if (m.kind == Match::more) return;
+    if (m.kind == Match::overlong) skipping_ = true;
+    for (char code : m.codes) keys_.push_back(static_cast<uint8_t>(code));
+    pending_.erase(0, m.length);
+  }
+}

@@ -1,0 +1,223 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Codes = std::vector<int>;
+
+// Everything the decoder makes of bytes that all arrive at once, once it has settled.
+Codes decode_all(const std::string& bytes) {
+  KeyDecoder d;
+  d.feed(bytes, 1000);
+  d.tick(1000 + KeyDecoder::escape_wait_ms);
+  Codes out;
+  while (d.has_key()) out.push_back(d.take());
+  return out;
+}
+
+Codes ext(int scan) { return {0, scan}; }
+
+struct Case {
+  const char* terminal;
+  std::string bytes;
+  Codes keys;
+};
+
+// Byte sequences of many terminals and the key codes they must give.
+const std::vector<Case> matrix = {
+    // Plain keys.
+    {"any", "a", {'a'}},
+    {"any", "1", {'1'}},
+    {"any", "Ss", {'S', 's'}},
+    {"any", "\r", {13}},
+    {"any", "\n", {13}},
+    {"any", "\x7f", {8}},
+    {"any", "\b", {8}},
+    {"any", "\t", {9}},
+    {"raw mode Ctrl+C, Ctrl+Z, Ctrl+\\", "\x03\x1a\x1c", {3, 26, 28}},
+    {"Ctrl+@", std::string(1, '\0'), ext(3)},
+    // Cursor keys, normal and application mode.
+    {"xterm", "\x1b[A", ext(72)},
+    {"xterm", "\x1b[B", ext(80)},
+    {"xterm", "\x1b[C", ext(77)},
+    {"xterm", "\x1b[D", ext(75)},
+    {"xterm", "\x1b[H", ext(71)},
+    {"xterm", "\x1b[F", ext(79)},
+    {"xterm app", "\x1bOA", ext(72)},
+    {"xterm app", "\x1bOB", ext(80)},
+    {"xterm app", "\x1bOC", ext(77)},
+    {"xterm app", "\x1bOD", ext(75)},
+    {"xterm app", "\x1bOH", ext(71)},
+    {"xterm app", "\x1bOF", ext(79)},
+    // Modified cursor keys give the plain key.
+    {"xterm Ctrl+Up", "\x1b[1;5A", ext(72)},
+    {"xterm Shift+Left", "\x1b[1;2D", ext(75)},
+    {"xterm Alt+End", "\x1b[1;3F", ext(79)},
+    {"rxvt Shift+Up", "\x1b[a", ext(72)},
+    {"rxvt Ctrl+Right", "\x1bOc", ext(77)},
+    {"meta sends escape Alt+Up", "\x1b\x1b[A", ext(72)},
+    // Editing keys.
+    {"vt220 Home", "\x1b[1~", ext(71)},
+    {"vt220 Insert", "\x1b[2~", ext(82)},
+    {"vt220 Delete", "\x1b[3~", ext(83)},
+    {"vt220 End", "\x1b[4~", ext(79)},
+    {"vt220 PgUp", "\x1b[5~", ext(73)},
+    {"vt220 PgDn", "\x1b[6~", ext(81)},
+    {"rxvt Home", "\x1b[7~", ext(71)},
+    {"rxvt End", "\x1b[8~", ext(79)},
+    {"xterm Ctrl+Delete", "\x1b[3;5~", ext(83)},
+    {"rxvt Shift+Insert", "\x1b[2$", ext(82)},
+    {"rxvt Ctrl+PgUp", "\x1b[5^", ext(73)},
+    {"rxvt Ctrl+Shift+PgDn", "\x1b[6@", ext(81)},
+    // Function keys.
+    {"xterm F1", "\x1bOP", ext(59)},
+    {"xterm F2", "\x1bOQ", ext(60)},
+    {"xterm F3", "\x1bOR", ext(61)},
+    {"xterm F4", "\x1bOS", ext(62)},
+    {"xterm Shift+F1", "\x1b[1;2P", ext(59)},
+    {"xterm Ctrl+F4", "\x1b[1;5S", ext(62)},
+    {"rxvt F1", "\x1b[11~", ext(59)},
+    {"rxvt F2", "\x1b[12~", ext(60)},
+    {"rxvt F3", "\x1b[13~", ext(61)},
+    {"rxvt F4", "\x1b[14~", ext(62)},
+    {"vt220 F5", "\x1b[15~", ext(63)},
+    {"vt220 F6", "\x1b[17~", ext(64)},
+    {"vt220 F7", "\x1b[18~", ext(65)},
+    {"vt220 F8", "\x1b[19~", ext(66)},
+    {"vt220 F9", "\x1b[20~", ext(67)},
+    {"vt220 F10", "\x1b[21~", ext(68)},
+    {"vt220 F11", "\x1b[23~", ext(133)},
+    {"vt220 F12", "\x1b[24~", ext(134)},
+    {"xterm Ctrl+F12", "\x1b[24;5~", ext(134)},
+    {"linux F1", "\x1b[[A", ext(59)},
+    {"linux F2", "\x1b[[B", ext(60)},
+    {"linux F3", "\x1b[[C", ext(61)},
+    {"linux F4", "\x1b[[D", ext(62)},
+    {"linux F5", "\x1b[[E", ext(63)},
+    {"xterm Shift+Tab", "\x1b[Z", ext(15)},
+    // The keypad in application mode still types digits and Enter.
+    {"keypad 1", "\x1bOq", {'1'}},
+    {"keypad 0 and 9", "\x1bOp\x1bOy", {'0', '9'}},
+    {"keypad Enter", "\x1bOM", {13}},
+    // Unknown and malformed sequences are dropped whole.
+    {"unknown tilde key", "\x1b[99~", {}},
+    {"private reply", "\x1b[?1;2c", {}},
+    {"with intermediate", "\x1b[1 q", {}},
+    {"unknown CSI final", "\x1b[5E", {}},
+    {"unknown SS3", "\x1bOz", {}},
+    {"linux unknown", "\x1b[[Z", {}},
+    {"unknown then key", "\x1b[200~x", {'x'}},
+    {"sequence cut by a control byte", "\x1b[1;\r", {13}},
+    {"Alt+x", "\x1bx", {}},
+    {"Alt+x then key", "\x1bx2", {'2'}},
+    // Lone and doubled Escape once the input settles.
+    {"Escape", "\x1b", {27}},
+    {"Escape twice", "\x1b\x1b", {27, 27}},
+    {"Escape then key", "\x1b\x1b[B", ext(80)},
+    {"Escape then a", "\x1b\x1b" "a", {27}},
+    {"truncated CSI", "\x1b[1;5", {}},
+    {"truncated SS3", "\x1bO", {}},
+    // UTF-8: the code page 437 code, or dropped.
+    {"e acute", "\xc3\xa9", {130}},
+    {"full block", "\xe2\x96\x88", {219}},
+    {"pound sign", "\xc2\xa3", {156}},
+    {"no cp437 code (euro)", "\xe2\x82\xac", {}},
+    {"emoji", "\xf0\x9f\x98\x80", {}},
+    {"lone continuation", "\xa9" "b", {'b'}},
+    {"overlong", "\xc0\xaf" "c", {'c'}},
+    {"lead then ASCII", "\xc3" "d", {'d'}},
+    {"truncated UTF-8", "\xe2\x96", {}},
+    {"surrogate", "\xed\xa0\x80", {}},
+    {"invalid lead", "\xff\xfe" "e", {'e'}},
+    // Several keys in one read.
+    {"mixed", "1\x1b[A2\x1bOP\r", {'1', 0, 72, '2', 0, 59, 13}},
+};
+
+TEST(KeyDecoder, TerminalSequencesGiveConsoleKeyCodes) {
+  for (const Case& c : matrix) EXPECT_EQ(decode_all(c.bytes), c.keys) << c.terminal;
+}
+
+TEST(KeyDecoder, SequencesGiveTheSameKeysWhenSplitAtEveryByte) {
+  for (const Case& c : matrix) {
+    KeyDecoder d;
+    int64_t t = 0;
+    for (char ch : c.bytes) d.feed(std::string(1, ch), t += 10);  // each within the wait
+    d.tick(t + KeyDecoder::escape_wait_ms);
+    Codes out;
+    while (d.has_key()) out.push_back(d.take());
+    EXPECT_EQ(out, c.keys) << c.terminal;
+  }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsFiftyMillisecondsForMore) {
+  KeyDecoder d;
+  d.feed("\x1b", 100);
+  EXPECT_FALSE(d.has_key());
+  ASSERT_TRUE(d.deadline().has_value());
+  EXPECT_EQ(*d.deadline(), 150);
+  d.tick(149);
+  EXPECT_FALSE(d.has_key());
+  d.tick(150);
+  ASSERT_TRUE(d.has_key());
+  EXPECT_EQ(d.take(), 27);
+  EXPECT_FALSE(d.has_key());
+  EXPECT_FALSE(d.deadline().has_value());
+}
+
+TEST(KeyDecoder, BracketArrivingLateIsAKeyOfItsOwn) {
+  KeyDecoder d;
+  d.feed("\x1b", 0);
+  d.tick(60);
+  d.feed("[A", 60);
+  Codes out;
+  while (d.has_key()) out.push_back(d.take());
+  EXPECT_EQ(out, (Codes{27, '[', 'A'}));
+}
+
+TEST(KeyDecoder, EachByteRestartsTheWait) {
+  KeyDecoder d;
+  d.feed("\x1b", 0);
+  d.feed("[", 40);
+  d.tick(80);  // 40 ms after the last byte: still waiting
+  EXPECT_FALSE(d.has_key());
+  d.feed("1;5", 85);
+  d.feed("C", 120);
+  Codes out;
+  while (d.has_key()) out.push_back(d.take());
+  EXPECT_EQ(out, ext(77));
+}
+
+TEST(KeyDecoder, CompleteKeysNeedNoWait) {
+  KeyDecoder d;
+  d.feed("x\x1b[B", 0);
+  Codes out;
+  while (d.has_key()) out.push_back(d.take());
+  EXPECT_EQ(out, (Codes{'x', 0, 80}));
+  EXPECT_FALSE(d.deadline().has_value());
+}
+
+TEST(KeyDecoder, KeysBeforeAWaitingEscapeAreReadyAtOnce) {
+  KeyDecoder d;
+  d.feed("7\x1b", 0);
+  ASSERT_TRUE(d.has_key());
+  EXPECT_EQ(d.take(), '7');
+  EXPECT_FALSE(d.has_key());
+  EXPECT_TRUE(d.deadline().has_value());
+}
+
+TEST(KeyDecoder, EndlessParametersAreDroppedNotHeld) {
+  KeyDecoder d;
+  d.feed("\x1b[" + std::string(100, '1'), 0);
+  EXPECT_FALSE(d.has_key());
+  d.tick(50);
+  EXPECT_FALSE(d.has_key());
+  d.feed("z", 60);
+  ASSERT_TRUE(d.has_key());
+  EXPECT_EQ(d.take(), 'z');
+}
+
+}  // namespace
