@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Fuzzes start-up and the trailer lookups with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, starting from seed executables shaped like the shipped one.
+#   scripts/fuzz.sh [seconds]        (default 300)
+# Crashing inputs are left in build-fuzz/ as crash-*; the corpus grows in build-fuzz/corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+out=build-fuzz
+mkdir -p "$out/corpus" "$out/seeds"
+
+sources=(src/console/*.cpp src/quiz/*.cpp src/questions/*.cpp src/transit/*.cpp src/config/*.cpp)
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Isrc -Itests/unit)
+sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+clang++ "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer \
+  tests/fuzz/trailer_fuzz.cpp tests/unit/trailer_fixture.cpp "${sources[@]}" -o "$out/trailer_fuzz"
+clang++ "${flags[@]}" "${sanitize[@]}" \
+  tests/fuzz/trailer_fuzz.cpp tests/fuzz/mutation_main.cpp tests/unit/trailer_fixture.cpp \
+  "${sources[@]}" -o "$out/trailer_mutate"
+"$out/trailer_mutate" --seeds "$out/seeds"
+
+exec "$out/trailer_fuzz" -max_total_time="$seconds" -max_len=50000 -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" "$out/seeds"
