@@ -1,29 +1,46 @@
-// Interim packer: a trailer of the right size with the configuration defaults.
+// zarnip_pack: packs data/ into the executable's trailer, attaches it, and unpacks it again.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/stat.h>
-#include <vector>
 
-#include "transit/trailer_layout.h"
+#include "packer_commands.h"
+#include "tsv_file.h"
+
+namespace {
+
+// Prints how the tool is called.
+int usage() {
+  std::fputs(
+      "usage: zarnip_pack pack <data dir> <trailer file>\n"
+      "       zarnip_pack attach <program> <trailer file> <output>\n"
+      "       zarnip_pack unpack <executable or trailer file> <out dir>\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "pack") == 0) {
-    std::vector<char> t(trailer::trailer_size, 0);
-    t[0] = 1; t[1] = 1; t[2] = 1;
-    std::ofstream(argv[3], std::ios::binary).write(t.data(), static_cast<std::streamsize>(t.size()));
-    return 0;
+  const std::string cmd = argc > 1 ? argv[1] : "";
+  try {
+    if (cmd == "pack" && argc == 4) {
+      for (const std::string& note : pack::pack_command(argv[2], argv[3])) std::fprintf(stderr, "note: %s\n", note.c_str());
+      return 0;
+    }
+    if (cmd == "attach" && argc == 5) {
+      pack::attach_command(argv[2], argv[3], argv[4]);
+      return 0;
+    }
+    if (cmd == "unpack" && argc == 4) {
+      pack::unpack_command(argv[2], argv[3]);
+      return 0;
+    }
+  } catch (const pack::DataError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zarnip_pack: %s\n", e.what());
+    return 1;
   }
-  if (argc == 5 && std::strcmp(argv[1], "attach") == 0) {
-    std::ifstream a(argv[2], std::ios::binary), b(argv[3], std::ios::binary);
-    std::string tmp = std::string(argv[4]) + ".tmp";
-    std::ofstream o(tmp, std::ios::binary);
-    o << a.rdbuf() << b.rdbuf();
-    o.close();
-    chmod(tmp.c_str(), 0755);
-    return std::rename(tmp.c_str(), argv[4]) == 0 ? 0 : 1;
-  }
-  return 2;
+  return usage();
 }
