@@ -1,7 +1,11 @@
 #pragma once
 // The one place that talks to the real terminal: raw mode, presenting frames, decoding keys.
+#include <cstdint>
 #include <string>
 
+#include "console/colour_tier.h"
+#include "console/frame_writer.h"
+#include "console/key_decoder.h"
 #include "console/platform.h"
 
 class TerminalPlatform : public Platform {
@@ -29,4 +33,35 @@ class TerminalPlatform : public Platform {
   TimeOfDay time_of_day() override;
   bool monochrome() override;
   std::string executable_path() override;  // /proc/self/exe, argument zero as the fallback
+
+ private:
+  // Acts on a resize or a return from being stopped: the next frame repaints everything.
+  void take_signals();
+  // Throws the stop of a signal from outside or of a hung-up terminal, once.
+  void throw_if_stopping();
+  // Reads every byte that is waiting into the decoder and settles a waiting Escape.
+  void read_input();
+  // Sleeps until deadline_ns (or, with for_key, until a key waits), serving signals, input
+  // and blink meanwhile; returns whether a key waits.
+  bool sleep_until(int64_t deadline_ns, bool for_key);
+  // Sends the last frame again as the clock and the terminal now want it.
+  void present_last();
+  void send(const std::string& bytes);
+
+  std::string exe_path_;
+  ColourTier tier_;
+  TerminalSize size_;
+  ShownScreen shown_;
+  KeyDecoder decoder_;
+  total_screen_t last_cells_{};
+  int last_column_ = 1, last_row_ = 1;
+  bool last_visible_ = false;
+  bool have_frame_ = false;
+  bool blinking_ = false;  // the last frame has blinking cells
+  int64_t delay_deadline_ns_ = 0;
+  bool delay_scheduled_ = false;
+  bool stop_thrown_ = false;
+  bool input_closed_ = false;  // the terminal hung up
+  bool output_dead_ = false;
+  bool restored_ = false;
 };

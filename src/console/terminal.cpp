@@ -1,0 +1,425 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "quiz/stop.h"
+
+namespace {
+
+// What the signal handlers share with the program: flags, the wake-up pipe and the settings to
+// put back. Handlers only set flags, write the pipe, write fixed bytes and call tcsetattr.
+struct SignalShared {
+  volatile sig_atomic_t raw_active = 0;  // raw mode is on: a way out must put the terminal back
+  volatile sig_atomic_t want_raw = 0;    // raw mode is wanted again after a stop
+  volatile sig_atomic_t stop_signal = 0;  // the first SIGTERM, SIGHUP or SIGINT
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  int wake_read = -1, wake_write = -1;
+  termios saved{};
+  termios raw{};
+};
+SignalShared shared;
+
+constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
+// Signals whose default action ends the program on the spot: the terminal is put back first.
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,
+                                 SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM};
+constexpr int other_signals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+
+struct InstalledHandler {
+  int signo;
+  struct sigaction previous;
+};
+InstalledHandler installed[std::size(stop_signals) + std::size(fatal_signals) +
+                           std::size(other_signals)];
+size_t installed_count = 0;
+
+constexpr int64_t ns_per_ms = 1'000'000;
+constexpr int64_t forever = INT64_MAX;
+
+enum class WriteResult { done, blocked, dead };
+
+// Writes all of data, retrying interrupted and partial writes. Async-signal-safe.
+WriteResult write_fully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      const int r = poll(&out, 1, 1000);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return WriteResult::blocked;
+      continue;
+    }
+    return WriteResult::dead;
+  }
+  return WriteResult::done;
+}
+
+// Sets the terminal's settings, retrying when a signal interrupts. Async-signal-safe.
+void set_terminal(const termios& t) {
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &t) < 0 && errno == EINTR) {
+  }
+}
+
+// Puts the terminal back for the user if raw mode is on. Async-signal-safe.
+void put_terminal_back() {
+  if (!shared.raw_active) return;
+  shared.raw_active = 0;
+  write_fully(STDOUT_FILENO, restore_sequence.data(), restore_sequence.size());
+  set_terminal(shared.saved);
+}
+
+void enter_raw_mode() {
+  set_terminal(shared.raw);
+  shared.raw_active = 1;
+}
+
+// Wakes the wait loop. Async-signal-safe.
+void wake() {
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(shared.wake_write, &byte, 1);
+  errno = saved_errno;
+}
+
+void on_stop_signal(int signo) {
+  if (!shared.stop_signal) shared.stop_signal = signo;
+  wake();
+}
+
+void on_resize(int) {
+  shared.resized = 1;
+  wake();
+}
+
+void on_continue(int) {
+  shared.continued = 1;
+  wake();
+}
+
+void on_suspend(int);
+
+// The handler of SIGTSTP as installed.
+struct sigaction suspend_action() {
+  struct sigaction sa{};
+  sa.sa_handler = on_suspend;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  return sa;
+}
+
+// SIGTSTP from outside: the terminal is put back, the program stops, and on SIGCONT the wait
+// loop enters raw mode again and repaints.
+void on_suspend(int) {
+  const int saved_errno = errno;
+  put_terminal_back();
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, nullptr);
+  raise(SIGTSTP);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the stop happens here
+  const struct sigaction again = suspend_action();
+  sigaction(SIGTSTP, &again, nullptr);
+  shared.continued = 1;
+  wake();
+  errno = saved_errno;
+}
+
+// A crash or a signal that ends the program at once: the terminal is put back, then the signal
+// takes its default action (the handler was reset on entry).
+void on_fatal_signal(int signo) {
+  put_terminal_back();
+  raise(signo);
+}
+
+// Installs handler for signo unless the signal was set to be ignored or handled elsewhere.
+void install(int signo, void (*handler)(int), int flags) {
+  struct sigaction previous{};
+  if (sigaction(signo, nullptr, &previous) < 0) return;
+  if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_DFL) return;
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  if (sigaction(signo, &sa, nullptr) == 0) installed[installed_count++] = {signo, previous};
+}
+
+int64_t monotonic_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The terminal's size, or 80 x 25 when it cannot tell.
+TerminalSize query_size() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    return TerminalSize{ws.ws_col, ws.ws_row};
+  return TerminalSize{};
+}
+
+// Empties the wake-up pipe.
+void drain_wake_pipe() {
+  char buf[64];
+  while (read(shared.wake_read, buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+bool TerminalPlatform::usable(std::string& reason) {
+  const std::string message = "Zarnip has to be run in a terminal of at least 80 x 25 characters.";
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    reason = message;
+    return false;
+  }
+  winsize ws{};
+  int columns = 0, rows = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) columns = ws.ws_col, rows = ws.ws_row;
+  if (columns == 0 && rows == 0) {
+    // A terminal that does not know its size (a serial line): trust COLUMNS and LINES.
+    if (const char* c = std::getenv("COLUMNS")) columns = std::atoi(c);
+    if (const char* l = std::getenv("LINES")) rows = std::atoi(l);
+  }
+  if (columns < screen_columns || rows < screen_rows) {
+    reason = message;
+    return false;
+  }
+  return true;
+}
+
+TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic16) {
+  char* real = realpath("/proc/self/exe", nullptr);
+  exe_path_ = real ? std::string(real) : std::move(argv0);
+  std::free(real);
+  tier_ = choose_colour_tier(read_terminal_environment());
+  size_ = query_size();
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) shared.wake_read = fds[0], shared.wake_write = fds[1];
+
+  // The settings are saved once, before anything changes them.
+  const bool have_terminal = tcgetattr(STDIN_FILENO, &shared.saved) == 0;
+  shared.raw = shared.saved;
+  shared.raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF);
+  shared.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  shared.raw.c_cflag |= CS8;
+  shared.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  shared.raw.c_cc[VMIN] = 1;
+  shared.raw.c_cc[VTIME] = 0;
+
+  shared.stop_signal = 0;
+  shared.resized = 0;
+  shared.continued = 0;
+  for (int s : stop_signals) install(s, on_stop_signal, SA_RESTART);
+  for (int s : fatal_signals) install(s, on_fatal_signal, SA_RESETHAND);
+  install(SIGWINCH, on_resize, SA_RESTART);
+  install(SIGCONT, on_continue, SA_RESTART);
+  install(SIGTSTP, on_suspend, SA_RESTART);
+
+  if (have_terminal) {
+    shared.want_raw = 1;
+    enter_raw_mode();
+  } else {
+    restored_ = true;  // nothing to draw on
+  }
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  restore();
+  while (installed_count > 0) {
+    const InstalledHandler& h = installed[--installed_count];
+    sigaction(h.signo, &h.previous, nullptr);
+  }
+  if (shared.wake_read >= 0) close(shared.wake_read);
+  if (shared.wake_write >= 0) close(shared.wake_write);
+  shared.wake_read = shared.wake_write = -1;
+}
+
+void TerminalPlatform::restore() {
+  if (restored_) return;
+  restored_ = true;
+  shared.want_raw = 0;
+  if (!shared.raw_active) return;  // a stop signal already put it back
+  shared.raw_active = 0;
+  if (!output_dead_) send(std::string(restore_sequence));
+  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &shared.saved) < 0 && errno == EINTR) {
+  }
+}
+
+void TerminalPlatform::send(const std::string& bytes) {
+  if (output_dead_) return;
+  switch (write_fully(STDOUT_FILENO, bytes.data(), bytes.size())) {
+    case WriteResult::done:
+      break;
+    case WriteResult::blocked:
+      shown_ = ShownScreen{};  // part of a frame may be missing: paint it whole next time
+      break;
+    case WriteResult::dead:
+      output_dead_ = true;  // the terminal hung up: stop as if it had said so
+      input_closed_ = true;
+      break;
+  }
+}
+
+void TerminalPlatform::take_signals() {
+  if (shared.continued) {
+    shared.continued = 0;
+    if (shared.want_raw && !restored_) enter_raw_mode();
+    shown_ = ShownScreen{};
+    size_ = query_size();
+  }
+  if (shared.resized) {
+    shared.resized = 0;
+    shown_ = ShownScreen{};
+    size_ = query_size();
+  }
+  if (shared.wake_read >= 0) drain_wake_pipe();
+}
+
+void TerminalPlatform::throw_if_stopping() {
+  if (stop_thrown_) return;
+  int signo = shared.stop_signal;
+  if (!signo && input_closed_) signo = SIGHUP;
+  if (!signo) return;
+  stop_thrown_ = true;
+  throw ProgramStop{128 + signo};
+}
+
+void TerminalPlatform::read_input() {
+  while (!input_closed_) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int r = poll(&in, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    if (in.revents & POLLIN) {
+      char buf[4096];
+      const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n > 0) {
+        decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), now_ms());
+        continue;
+      }
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    }
+    // End of input or an error: raw mode has no end-of-file key, so the terminal is gone.
+    input_closed_ = true;
+  }
+  decoder_.tick(now_ms());
+}
+
+void TerminalPlatform::present_last() {
+  take_signals();
+  if (!have_frame_ || restored_ || output_dead_) return;
+  const std::string bytes =
+      write_frame(shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_,
+                  blink_shows_foreground(now_ms()), size_);
+  if (!bytes.empty()) send(bytes);
+}
+
+void TerminalPlatform::present(const Frame& frame) {
+  last_cells_ = frame.cells;
+  last_column_ = frame.cursor_column;
+  last_row_ = frame.cursor_row;
+  last_visible_ = frame.cursor_visible;
+  have_frame_ = true;
+  blinking_ = has_blinking_cells(last_cells_);
+  present_last();
+}
+
+bool TerminalPlatform::sleep_until(int64_t deadline_ns, bool for_key) {
+  while (true) {
+    present_last();  // repaints after a resize or a stop; moves the blink on
+    throw_if_stopping();
+    read_input();
+    throw_if_stopping();
+    if (for_key && decoder_.has_key()) return true;
+    const int64_t now = monotonic_ns();
+    if (now >= deadline_ns) return decoder_.has_key();
+    if (for_key && stop_thrown_ && input_closed_ && deadline_ns == forever) return false;
+    int64_t wake_at = deadline_ns;
+    if (const auto d = decoder_.deadline()) wake_at = std::min(wake_at, *d * ns_per_ms);
+    if (blinking_ && have_frame_)
+      wake_at = std::min(wake_at, next_blink_change(now / ns_per_ms) * ns_per_ms);
+    pollfd fds[2] = {{input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                     {shared.wake_read, POLLIN, 0}};
+    timespec timeout{};
+    if (wake_at != forever) {
+      const int64_t left = std::max<int64_t>(0, wake_at - now);
+      timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+    }
+    ppoll(fds, 2, wake_at == forever ? nullptr : &timeout, nullptr);  // EINTR: look again
+  }
+}
+
+bool TerminalPlatform::key_pressed() {
+  throw_if_stopping();
+  take_signals();
+  if (!shown_.valid) present_last();
+  read_input();
+  throw_if_stopping();
+  return decoder_.has_key();
+}
+
+bool TerminalPlatform::wait_key(int64_t timeout_ms) {
+  throw_if_stopping();
+  const int64_t now = monotonic_ns();
+  const int64_t deadline = timeout_ms >= (forever - now) / ns_per_ms
+                               ? forever
+                               : now + std::max<int64_t>(0, timeout_ms) * ns_per_ms;
+  return sleep_until(deadline, true);
+}
+
+uint8_t TerminalPlatform::read_key() {
+  throw_if_stopping();
+  // Once the program is stopping, nobody is there to answer: Escape instead of waiting forever.
+  if (!decoder_.has_key() && !stop_thrown_) sleep_until(forever, true);
+  if (!decoder_.has_key()) read_input();
+  return decoder_.has_key() ? decoder_.take() : 27;
+}
+
+void TerminalPlatform::delay(int ms) {
+  throw_if_stopping();
+  const int64_t now = monotonic_ns();
+  // A schedule far behind (the program was stopped, or waited for a key) starts afresh.
+  if (!delay_scheduled_ || now - delay_deadline_ns_ > 50 * ns_per_ms) delay_deadline_ns_ = now;
+  delay_deadline_ns_ += std::max(0, ms) * ns_per_ms;
+  delay_scheduled_ = true;
+  sleep_until(delay_deadline_ns_, false);
+}
+
+int64_t TerminalPlatform::now_ms() { return monotonic_ns() / ns_per_ms; }
+
+TimeOfDay TerminalPlatform::time_of_day() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return TimeOfDay{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+                   static_cast<uint16_t>(local.tm_sec), static_cast<uint16_t>(ts.tv_nsec / 10'000'000)};
+}
+
+bool TerminalPlatform::monochrome() { return tier_ == ColourTier::mono; }
+
+std::string TerminalPlatform::executable_path() { return exe_path_; }
