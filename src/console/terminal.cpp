@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "quiz/stop.h"
@@ -44,6 +45,8 @@ struct InstalledHandler {
 InstalledHandler installed[std::size(stop_signals) + std::size(fatal_signals) +
                            std::size(other_signals)];
 size_t installed_count = 0;
+
+static_assert(sizeof(total_screen_t) == 4000, "the screen is compared as bytes");
 
 constexpr int64_t ns_per_ms = 1'000'000;
 constexpr int64_t forever = INT64_MAX;
@@ -85,6 +88,9 @@ void put_terminal_back() {
   write_fully(STDOUT_FILENO, restore_sequence.data(), restore_sequence.size());
   set_terminal(shared.saved);
 }
+
+// Run by exit(): a way out that skips the destructor still gives the terminal back.
+void put_terminal_back_at_exit() { put_terminal_back(); }
 
 void enter_raw_mode() {
   set_terminal(shared.raw);
@@ -238,6 +244,8 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
   install(SIGCONT, on_continue, SA_RESTART);
   install(SIGTSTP, on_suspend, SA_RESTART);
 
+  static const bool at_exit_registered = std::atexit(put_terminal_back_at_exit) == 0;
+  (void)at_exit_registered;
   if (have_terminal) {
     shared.want_raw = 1;
     enter_raw_mode();
@@ -295,7 +303,6 @@ void TerminalPlatform::take_signals() {
     shown_ = ShownScreen{};
     size_ = query_size();
   }
-  if (shared.wake_read >= 0) drain_wake_pipe();
 }
 
 void TerminalPlatform::throw_if_stopping() {
@@ -331,19 +338,30 @@ void TerminalPlatform::read_input() {
 void TerminalPlatform::present_last() {
   take_signals();
   if (!have_frame_ || restored_ || output_dead_) return;
-  const std::string bytes =
-      write_frame(shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_,
-                  blink_shows_foreground(now_ms()), size_);
+  const bool blink_on = blink_shows_foreground(now_ms());
+  if (shown_.valid && !frame_changed_ && (!blinking_ || blink_on == sent_blink_on_)) return;
+  const std::string bytes = write_frame(
+      shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_, blink_on, size_);
+  frame_changed_ = false;
+  sent_blink_on_ = blink_on;
   if (!bytes.empty()) send(bytes);
 }
 
 void TerminalPlatform::present(const Frame& frame) {
-  last_cells_ = frame.cells;
-  last_column_ = frame.cursor_column;
-  last_row_ = frame.cursor_row;
-  last_visible_ = frame.cursor_visible;
+  // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
+  if (!have_frame_ || std::memcmp(&frame.cells, &last_cells_, sizeof last_cells_) != 0) {
+    last_cells_ = frame.cells;
+    blinking_ = has_blinking_cells(last_cells_);
+    frame_changed_ = true;
+  }
+  if (frame.cursor_column != last_column_ || frame.cursor_row != last_row_ ||
+      frame.cursor_visible != last_visible_) {
+    last_column_ = frame.cursor_column;
+    last_row_ = frame.cursor_row;
+    last_visible_ = frame.cursor_visible;
+    frame_changed_ = true;
+  }
   have_frame_ = true;
-  blinking_ = has_blinking_cells(last_cells_);
   present_last();
 }
 
@@ -369,7 +387,10 @@ bool TerminalPlatform::sleep_until(int64_t deadline_ns, bool for_key) {
       timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
       timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
     }
-    ppoll(fds, 2, wake_at == forever ? nullptr : &timeout, nullptr);  // EINTR: look again
+    // EINTR needs nothing: the loop looks at everything again.
+    if (ppoll(fds, 2, wake_at == forever ? nullptr : &timeout, nullptr) > 0 &&
+        (fds[1].revents & POLLIN))
+      drain_wake_pipe();
   }
 }
 

@@ -58,6 +58,8 @@ class TerminalPlatform : public Platform {
   bool last_visible_ = false;
   bool have_frame_ = false;
   bool blinking_ = false;  // the last frame has blinking cells
+  bool frame_changed_ = false;  // the last frame differs from the one sent
+  bool sent_blink_on_ = true;  // the blink phase of the frame sent
   int64_t delay_deadline_ns_ = 0;
   bool delay_scheduled_ = false;
   bool stop_thrown_ = false;
