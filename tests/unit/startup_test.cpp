@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <variant>
 
@@ -227,6 +230,52 @@ TEST_F(StartupTest, TwoRunsDrawDifferentSequences) {
   EXPECT_NE(first, second);
   for (ByteFile* h : {&q.transit.bus_array_file, &q.transit.cityblock, &q.transit.extra_bus_file})
     file_close(*h);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> shipped_executable() {
+  std::ifstream in(ZARNIP_TRAILER, std::ios::binary);
+  std::vector<uint8_t> bytes{'s', 't', 'a', 'n', 'd', '-', 'i', 'n'};
+  bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return bytes;
+}
+
+TEST_F(StartupTest, TheShippedTrailerLoadsInFullAndEveryLookupSucceeds) {
+  const auto bytes = shipped_executable();
+  ASSERT_EQ(bytes.size(), 8u + 44955u) << ZARNIP_TRAILER;
+  FixtureExecutable f(bytes);
+  vp.exe_path = f.path();
+  ASSERT_EQ(start(), "returned");
+  const Transit& t = p.transit;
+  EXPECT_EQ(p.config_rec, (config_record{1, 1, 1, 0, 0}));
+  EXPECT_EQ(t.no_bus_records, 824);
+  EXPECT_EQ(t.number_points_interest, 262);
+  EXPECT_EQ(t.no_time_records, 186);
+  for (int16_t k = 1; k <= t.no_bus_records; ++k) {
+    SCOPED_TRACE(k);
+    const std::string name = get_name(p, k);
+    ASSERT_NE(name, " ");
+    ASSERT_FALSE(name.empty());
+  }
+  // The records are sorted by their stop names, so the routes of a stop stand together.
+  for (int16_t k = 2; k <= t.no_bus_records; ++k)
+    ASSERT_LE(get_name(p, static_cast<int16_t>(k - 1)), get_name(p, k)) << k;
+  // The index names each point record once.
+  std::vector<int> seen(263, 0);
+  for (int16_t i = 1; i <= t.number_points_interest; ++i) {
+    const int16_t k = t.pointkeyarray[static_cast<size_t>(i)].logical_index;
+    ASSERT_GE(k, 1);
+    ASSERT_LE(k, 262);
+    ++seen[static_cast<size_t>(k)];
+    resetbrix(p);
+    read_point(p, k);
+    ASSERT_FALSE(p.transit.poi.newinfo.empty()) << k;
+    ASSERT_FALSE(p.transit.poi.stop.empty()) << k;
+  }
+  EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), 262);
 }
 
 }  // namespace
