@@ -1,5 +1,7 @@
 #include "quiz/quiz_loop.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "config/colour_config.h"
@@ -10,6 +12,7 @@
 #include "questions/trivia.h"
 #include "quiz/dispatcher.h"
 #include "quiz/stop.h"
+#include "transit/startup.h"
 
 namespace {
 
@@ -72,7 +75,7 @@ void reward_right_answer(Program& p) {
 }
 
 // Writes the run-time error report at the cursor the exit procedure left.
-[[maybe_unused]] void report_runtime_error(Program& p, int number) {
+void report_runtime_error(Program& p, int number) {
   WriteLn(p.console, "Runtime error " + std::to_string(number));
   present(p.console);
 }
@@ -139,4 +142,34 @@ void run_exit_handlers(Program& p) {
       // Leaving must go on whatever one handler met.
     }
   }
+}
+
+// The main program: start-up, the layout, then questions until something stops the program;
+// every way out runs the exit handlers and gives the exit code.
+int run_zarnip(Program& p) {
+  int code = 0;
+  int runtime_error = 0;
+  std::exception_ptr unexpected;
+  try {
+    fill_trivia_table(p.quiz);
+    theCursor(p.console, false);
+    Initvemo(p);
+    p.quiz.last_correct = false;
+    draw_fixed_layout(p);
+    p.quiz.no_correct = 0;
+    p.quiz.NO_QUESTIONS_ASKED = 0;
+    for (;;) question_cycle(p);
+  } catch (const ProgramStop& stop) {
+    code = stop.code;
+  } catch (const RuntimeError& error) {
+    code = runtime_error = error.number;
+  } catch (const std::bad_alloc&) {
+    code = runtime_error = 203;  // heap overflow
+  } catch (...) {
+    unexpected = std::current_exception();  // still leave through the handlers
+  }
+  run_exit_handlers(p);
+  if (unexpected) std::rethrow_exception(unexpected);
+  if (runtime_error != 0) report_runtime_error(p, runtime_error);
+  return code;
 }

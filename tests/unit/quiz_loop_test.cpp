@@ -278,4 +278,106 @@ TEST(ExitHandlers, RunMyexitFirstThenTheEarlierOnesAndDropTheirFailures) {
   EXPECT_FALSE(p.exit.exit_proc);
 }
 
+// The whole program on a fixture executable whose questions are trivia rows the test picks.
+struct RunZarnip : ::testing::Test {
+  FixtureExecutable exe;
+  VirtualPlatform v;
+  Program p;
+  std::deque<int> rows;
+  std::vector<std::string> ran;  // handlers that ran after Myexit
+
+  void SetUp() override {
+    v.exe_path = exe.path();
+    p.console.platform = &v;
+    p.exit.exit_proc = [this](Program&) { ran.push_back("terminal"); };
+    p.rng.scripted = [this](int n) {
+      if (n == 12) return 10;
+      if (n == 20) {
+        if (rows.empty()) throw std::runtime_error("more questions than scripted");
+        const int r = rows.front();
+        rows.pop_front();
+        question_ready = true;
+        return r - 1;
+      }
+      return 0;
+    };
+  }
+  // Types the next key each time the quiz waits with a new question on the screen.
+  void answer_with(std::string keys) {
+    v.on_no_key = [this, keys, at = std::size_t{0}](VirtualPlatform& vp) mutable {
+      if (question_ready && at < keys.size()) {
+        question_ready = false;
+        vp.type(keys.substr(at++, 1));
+      }
+    };
+  }
+  bool question_ready = false;  // a trivia row was drawn since the last key
+  std::string shown(int row, int from, int to) const {
+    std::string s;
+    for (int col = from; col <= to; ++col) s += static_cast<char>(cell(v.shown, col, row).character);
+    return s;
+  }
+};
+
+TEST_F(RunZarnip, EscapeOnTheFirstQuestionShowsNoScoreAndEndsWithZero) {
+  rows = {1};
+  bool saw_quiz = false;
+  v.on_no_key = [&](VirtualPlatform& vp) {
+    saw_quiz = shown(1, 1, 11) == "Zarnip 1.01" &&
+               shown(19, 2, 45) == "The Green Line car graveyard is at Riverside" &&
+               shown(3, 55, 73) == "Correct: 0 out of 0" && !vp.shown_cursor_visible;
+    vp.type("\x1b");
+  };
+  EXPECT_EQ(run_zarnip(p), 0);
+  EXPECT_TRUE(saw_quiz);
+  EXPECT_EQ(shown(12, 36, 58), "Your score is 0 Percent");
+  EXPECT_EQ(shown(1, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(v.shown_cursor_row, 14);
+  EXPECT_EQ(v.shown_cursor_column, 1);
+  EXPECT_TRUE(v.shown_cursor_visible);
+  EXPECT_EQ(ran, std::vector<std::string>{"terminal"});
+  EXPECT_FALSE(p.exit.exit_proc);
+}
+
+TEST_F(RunZarnip, TheScoreCountsEveryAcceptedAnswer) {
+  rows = {1, 3, 19, 2};
+  answer_with("1" "1" "4" "\x1b");  // right, wrong, right
+  EXPECT_EQ(run_zarnip(p), 0);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 3);
+  EXPECT_EQ(p.quiz.no_correct, 2);
+  EXPECT_EQ(shown(12, 36, 59), "Your score is 66 Percent");
+}
+
+TEST_F(RunZarnip, AFatalRunTimeErrorIsReportedBelowTheScoreWithItsNumber) {
+  rows = {1};
+  v.on_no_key = [](VirtualPlatform&) { throw RuntimeError{100}; };
+  EXPECT_EQ(run_zarnip(p), 100);
+  EXPECT_EQ(shown(12, 36, 58), "Your score is 0 Percent");
+  EXPECT_EQ(shown(14, 1, 18), "Runtime error 100 ");
+  EXPECT_EQ(ran, std::vector<std::string>{"terminal"});
+}
+
+TEST_F(RunZarnip, RunningOutOfMemoryIsAHeapOverflow) {
+  rows = {2};
+  v.on_no_key = [](VirtualPlatform&) { throw std::bad_alloc(); };
+  EXPECT_EQ(run_zarnip(p), 203);
+  EXPECT_EQ(shown(14, 1, 17), "Runtime error 203");
+}
+
+TEST_F(RunZarnip, AnUnexpectedFailureStillLeavesThroughTheHandlers) {
+  rows = {2};
+  v.on_no_key = [](VirtualPlatform&) { throw std::logic_error("unexpected"); };
+  EXPECT_THROW(run_zarnip(p), std::logic_error);
+  EXPECT_EQ(shown(12, 36, 58), "Your score is 0 Percent");
+  EXPECT_EQ(ran, std::vector<std::string>{"terminal"});
+}
+
+TEST_F(RunZarnip, AMissingExecutableEndsAfterAKeyWithTheScoreBox) {
+  v.exe_path = exe.directory() + "/gone";
+  v.type("x");  // "press any key..."
+  EXPECT_EQ(run_zarnip(p), 0);
+  EXPECT_EQ(shown(12, 36, 58), "Your score is 0 Percent");
+  EXPECT_EQ(ran, std::vector<std::string>{"terminal"});
+}
+
 }  // namespace
