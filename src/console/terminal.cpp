@@ -269,7 +269,7 @@ void TerminalPlatform::restore() {
   if (restored_) return;
   restored_ = true;
   shared.want_raw = 0;
-  if (!shared.raw_active) return;  // a stop signal already put it back
+  if (!shared.raw_active) return;  // the SIGTSTP handler already put it back
   shared.raw_active = 0;
   if (!output_dead_) send(std::string(restore_sequence));
   while (tcsetattr(STDIN_FILENO, TCSADRAIN, &shared.saved) < 0 && errno == EINTR) {
@@ -327,7 +327,8 @@ void TerminalPlatform::read_input() {
         decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), now_ms());
         continue;
       }
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // another reader took it
     }
     // End of input or an error: raw mode has no end-of-file key, so the terminal is gone.
     input_closed_ = true;
