@@ -182,8 +182,13 @@ void check_data_set(const DataSet& d, const std::string& dir) {
       if (!rail && c_number)
         throw DataError(path, r.line, "bus route '" + r.number +
                                           "' begins with C; the quiz counts every such route as commuter rail");
-      if (rail && r.number[0] != 'C')
-        throw DataError(path, r.line, "commuter-rail line '" + r.number + "' must begin with C");
+      if (rail) {
+        const std::string digits = r.number.substr(1);
+        const bool numbered = r.number[0] == 'C' && !digits.empty() && digits[0] != '0' &&
+                              std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!numbered || std::stoi(digits) > 17)
+          throw DataError(path, r.line, "commuter-rail line '" + r.number + "' must be numbered C1 to C17");
+      }
       if (!route_numbers.insert(r.number).second)
         throw DataError(path, r.line, "route '" + r.number + "' is listed twice");
       if (r.stops.size() < 2) throw DataError(path, r.line, "route '" + r.number + "' needs at least two stops");
