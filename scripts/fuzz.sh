@@ -19,6 +19,10 @@ clang++ "${flags[@]}" "${sanitize[@]}" \
   tests/fuzz/trailer_fuzz.cpp tests/fuzz/mutation_main.cpp tests/unit/trailer_fixture.cpp \
   "${sources[@]}" -o "$out/trailer_mutate"
 "$out/trailer_mutate" --seeds "$out/seeds"
+# The shipped trailer too, when a build has packed it.
+if [ -f build/trailer.bin ]; then
+  { printf 'stand-in program bytes'; cat build/trailer.bin; } > "$out/seeds/shipped"
+fi
 
 exec "$out/trailer_fuzz" -max_total_time="$seconds" -max_len=50000 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" "$out/seeds"
