@@ -257,10 +257,14 @@ class ZarnipTerm:
 
     # -- reading the screen ----------------------------------------------------------------
     def cell(self, col, row):
-        """The cell at 1-based (col, row)."""
+        """The cell at 1-based (col, row). The terminal's default colours read as 7 on 0, so in
+        the monochrome tier (NO_COLOR) every foreground is 7 and a reversed cell is 0 on 7."""
         ch = self.screen.buffer[row - 1][col - 1]
-        return Cell(ch.data, console_colour(ch.fg, bright=ch.bold),
-                    console_colour(ch.bg, background=True))
+        fg = console_colour(ch.fg, bright=ch.bold)
+        bg = console_colour(ch.bg, background=True)
+        if ch.reverse:  # the monochrome tier shows a coloured ground as reverse video
+            fg, bg = bg, fg
+        return Cell(ch.data, fg, bg)
 
     def text(self, row, col_from=1, col_to=None):
         """The characters of row from col_from to col_to (1-based, inclusive)."""
