@@ -1,0 +1,168 @@
+"""The colour setting stored in the executable: the configuration screen rewrites it, a
+restart finds it again, and an executable that cannot be rewritten stops at start-up."""
+
+import os
+import shutil
+import stat
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+
+TRAILER = 44955
+WHITE, BLACK, BLUE, RED = 15, 0, 1, 4
+
+
+def record(path):
+    """The five configuration bytes of the executable at path."""
+    with open(path, "rb") as f:
+        f.seek(-TRAILER, os.SEEK_END)
+        return f.read(5)
+
+
+class Copy:
+    """A copy of the executable in a temporary directory of its own, kept across runs."""
+
+    def __init__(self, exe):
+        self.directory = tempfile.mkdtemp(prefix="zarnip-config-e2e-")
+        self.path = os.path.join(self.directory, "zarnip")
+        shutil.copy2(exe, self.path)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        os.chmod(self.directory, 0o700)
+        shutil.rmtree(self.directory, ignore_errors=True)
+        return False
+
+    def run(self, **kwargs):
+        return ZarnipTerm(self.path, copy=False, **kwargs)
+
+
+def started(t):
+    t.wait_text("Escape to Exit", row=1)
+    t.wait_for(lambda s: s.text(19, 2).strip() != "", what="a question on row 19")
+    t.settle()
+
+
+def configure(t, answer):
+    t.send("S")
+    t.wait_text("KELVO Easy Configuration", row=12, col=30)
+    t.wait_text("Color? Y/N", row=14, col=30)
+    t.send(answer)
+    t.wait_for(lambda s: "KELVO" not in s.row_text(12), what="the quiz screen back")
+    t.settle()
+
+
+def screen_is_monochrome(t, checks, what):
+    """Every cell on black, every character white."""
+    for row in range(1, 26):
+        for col in range(1, 81):
+            c = t.cell(col, row)
+            if c.bg != BLACK or (c.char.strip() and c.fg != WHITE):
+                checks.true(False, "%s: cell (%d,%d) is %r, want white on black" % (what, col, row, c))
+                return
+
+
+def screen_has_no_colour(t, checks, what):
+    """Only black, grey and white anywhere: no blue question area, no signal lamps."""
+    for row in range(1, 26):
+        for col in range(1, 81):
+            c = t.cell(col, row)
+            if c.bg not in (0, 7, 15) or (c.char.strip() and c.fg not in (0, 7, 15)):
+                checks.true(False, "%s: cell (%d,%d) is %r, a colour" % (what, col, row, c))
+                return
+
+
+def test_no_makes_the_screen_and_the_stored_setting_monochrome(exe):
+    checks = Checks()
+    with Copy(exe) as copy:
+        before = record(copy.path)
+        checks.equal(before[0], 1, "the delivered file is set to colour")
+        mode = stat.S_IMODE(os.stat(copy.path).st_mode)
+        with copy.run() as t:
+            started(t)
+            checks.equal(t.cell(1, 20).bg, BLUE, "colour: the question area is blue")
+            question = t.text(19)
+            configure(t, "N")
+            screen_is_monochrome(t, checks, "after N")
+            checks.equal(t.text(19), question, "the same question waits")
+            checks.equal(record(copy.path), bytes([0]) + before[1:], "byte 0 cleared, 1-4 kept")
+            checks.equal(stat.S_IMODE(os.stat(copy.path).st_mode), mode, "the file's mode")
+            checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "exit code")
+            finish(checks, t)
+
+        with copy.run() as t:
+            started(t)
+            screen_has_no_colour(t, checks, "restarted")
+            checks.equal(t.cell(1, 20).bg, BLACK, "monochrome: the question area is black")
+            configure(t, "Y")
+            checks.equal(t.cell(1, 20).bg, BLUE, "colour again: the question area is blue")
+            checks.equal(t.cell(40, 25).bg, BLUE, "colour again: row 25 is blue")
+            checks.equal(t.cell(65, 9).bg, RED, "colour again: the signal's red lamp")
+            checks.equal(record(copy.path), before, "the record is as delivered again")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "exit code")
+            finish(checks, t)
+
+
+def test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome(exe):
+    checks = Checks()
+    with Copy(exe) as copy:
+        before = record(copy.path)
+        with copy.run(no_color=True) as t:
+            started(t)
+            screen_has_no_colour(t, checks, "NO_COLOR with a colour record")
+            configure(t, "y")
+            screen_has_no_colour(t, checks, "NO_COLOR after y")
+            checks.equal(record(copy.path), before, "the answer y is stored")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "exit code")
+            finish(checks, t)
+
+
+def test_a_second_running_copy_is_unaffected(exe):
+    checks = Checks()
+    with Copy(exe) as copy:
+        with copy.run() as first, copy.run() as second:
+            started(first)
+            started(second)
+            configure(first, "n")
+            configure(second, "y")
+            for t in (first, second):
+                t.send(ESC)
+                checks.equal(t.wait_exit(), 0, "exit code")
+                t.wait_text("Your score is 0 Percent", row=12)
+            checks.equal(record(copy.path)[0], 1, "the last answer wins")
+            checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
+            finish(checks, second)
+
+
+def test_a_read_only_executable_stops_at_start_up_with_message_a(exe):
+    for what in ("file", "directory"):
+        checks = Checks()
+        with Copy(exe) as copy:
+            before = open(copy.path, "rb").read()
+            os.chmod(copy.path if what == "file" else copy.directory, 0o555)
+            with copy.run() as t:
+                t.wait_text("Could not find .EXE file on disk")
+                t.wait_text("press any key...")
+                t.settle()
+                checks.true(t.running(), "%s: waits for a key" % what)
+                t.send("x")
+                checks.equal(t.wait_exit(), 0, "%s: exit code" % what)
+                t.wait_text("Your score is 0 Percent", row=12)
+                checks.equal(open(copy.path, "rb").read(), before, "%s: file untouched" % what)
+                finish(checks, t)
+
+
+if __name__ == "__main__":
+    run_tests([test_no_makes_the_screen_and_the_stored_setting_monochrome,
+               test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome,
+               test_a_second_running_copy_is_unaffected,
+               test_a_read_only_executable_stops_at_start_up_with_message_a],
+              sys.argv[1])
