@@ -2,6 +2,7 @@
 # Fuzzes start-up and the trailer lookups with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from seed executables shaped like the shipped one.
 #   scripts/fuzz.sh [seconds]        (default 300)
+#   ZARNIP_TRAILER=build-x/trailer.bin scripts/fuzz.sh 60
 # Crashing inputs are left in build-fuzz/ as crash-*; the corpus grows in build-fuzz/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +20,10 @@ clang++ "${flags[@]}" "${sanitize[@]}" \
   tests/fuzz/trailer_fuzz.cpp tests/fuzz/mutation_main.cpp tests/unit/trailer_fixture.cpp \
   "${sources[@]}" -o "$out/trailer_mutate"
 "$out/trailer_mutate" --seeds "$out/seeds"
-# The shipped trailer too, when a build has packed it.
-if [ -f build/trailer.bin ]; then
-  { printf 'stand-in program bytes'; cat build/trailer.bin; } > "$out/seeds/shipped"
+# The shipped trailer too, when a build has packed it (ZARNIP_TRAILER names another).
+shipped=${ZARNIP_TRAILER:-build/trailer.bin}
+if [ -f "$shipped" ]; then
+  { printf 'stand-in program bytes'; cat "$shipped"; } > "$out/seeds/shipped"
 fi
 
 exec "$out/trailer_fuzz" -max_total_time="$seconds" -max_len=50000 -timeout=10 \
