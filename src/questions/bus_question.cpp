@@ -29,6 +29,7 @@ constexpr std::array<listed_stop, 18> exception{{
 constexpr std::array<std::string_view, 5> always_both{
     "museum", "northeastern", "longwood avenuel", "south huntington", "fenwood road"};
 
+// True if name is one of the stops that always count as both.
 bool is_always_both(const std::string& name) {
   for (std::string_view n : always_both)
     if (name == n) return true;
@@ -89,8 +90,10 @@ void ask_if_bus(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
     q.answers[1] = "True";
     q.answers[2] = "False";
     d.question_string = cap(name) + " is  BOTH  a subway and bus stop?";
-    if (k == 0) *entry = {question_type, static_cast<int16_t>(rec.lyne), static_cast<uint8_t>(rec.stop & 0xFF)};
-    else *entry = {question_type, static_cast<int16_t>(x), 0};
+    if (k == 0)
+      *entry = {question_type, static_cast<int16_t>(rec.lyne), static_cast<uint8_t>(rec.stop & 0xFF)};
+    else
+      *entry = {question_type, static_cast<int16_t>(x), 0};  // matches no record's entry
     return;
   }
   nogood = true;
