@@ -1,0 +1,155 @@
+"""The reward animation after a right answer and the screen saver after twenty idle seconds,
+watched on the real program in a terminal, in colour and in monochrome."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+
+# The trivia statements and the digit that answers each one right.
+TRIVIA = {
+    "The Green Line car graveyard is at Riverside": "1",
+    "The song about Charley was originally for a political campaign": "1",
+    "The Boston T is the most expensive in the country": "2",
+    "Westbound is a sign you always get on the commuter rail": "2",
+    "The inspectors in those white vans are lazy": "2",
+    "There is an unused tunnel at Boylston Street": "1",
+    "They put people on the trains with sticks in Tokyo": "1",
+    "The singing conductor in the 80's was on the Red Line": "2",
+    "The Blue line has very old tracks": "2",
+    "The Red line is free on Sundays": "2",
+    "The surface Green Line is free OUTBOUND": "1",
+    "The surface D line is free INBOUND": "2",
+    "There is video advertising in the subway stops": "1",
+    "Musicians playing on the T have a T permit": "1",
+    "You can pay with dollar bills now on the green line cars": "2",
+    "Charlie on the MTA got on at Government Center station": "2",
+    "All the Green line cars go to Haymarket": "2",
+    "Commuter rail trains start at North Station or South Station": "1",
+    "Which stop can you not cross over for free on?": "4",
+    "Which stops are within walking distance?": "3",
+}
+
+WHITE, BLACK, GREEN = 15, 0, 2
+
+
+def look(c):
+    """What a cell shows: a blank shows no foreground colour."""
+    return (c.char, None if c.char == " " else c.fg, c.bg)
+
+
+def track(t):
+    """Rows 7 to 17, where the title card stands and the car moves: every cell's look."""
+    return [[look(t.cell(col, row)) for col in range(1, 81)] for row in range(7, 18)]
+
+
+def track_difference(before, after):
+    """The first cell of rows 7 to 17 that differs, as text, or None."""
+    for r, (a, b) in enumerate(zip(before, after)):
+        for col, (x, y) in enumerate(zip(a, b)):
+            if x != y:
+                return "cell (%d,%d) was %r, is %r" % (col + 1, r + 7, x, y)
+    return None
+
+
+def wait_for_question(t):
+    """Waits until a question stands at row 19 and the program waits for a key; returns it."""
+    t.wait_for(lambda s: s.text(19, 2).strip() != "", timeout=10, what="a question on row 19")
+    t.settle()
+    return t.text(19, 2).strip()
+
+
+def answer_right(t, checks, mono):
+    """Answers questions until one is right, watching its reward animation."""
+    for _ in range(60):
+        question = wait_for_question(t)
+        key = TRIVIA.get(question, "1")
+        before = track(t)
+        t.send(key)
+        # Within the animation's 1.1 s (1.7 s in monochrome) the sign must show.
+        deadline = time.monotonic() + 1.0
+        sign = None
+        while time.monotonic() < deadline and sign is None:
+            t.pump(0.005)
+            if t.text(10, 51, 54) == "GO!!" and t.text(12, 51, 54) == "GO!!":
+                if mono or t.cell(51, 10).fg == WHITE:  # in colour: the lit half of its blink
+                    sign = (t.cell(51, 10), t.cell(50, 8), t.cell(55, 14))
+        if sign is None:
+            if "is correct!" in t.text(25):
+                checks.true(False, "a right answer (%r) showed no GO!! sign" % question)
+                return
+            continue  # a wrong guess: try the next question
+        go, corner, far_corner = sign
+        checks.equal(go.bg, BLACK, "GO!! background")
+        checks.equal(corner.bg, BLACK if mono else GREEN, "sign box (50,8) background")
+        checks.equal(far_corner.bg, BLACK if mono else GREEN, "sign box (55,14) background")
+        # Afterwards the card is back exactly as it was.
+        time.sleep(1.8 if mono else 1.3)
+        t.settle()
+        diff = track_difference(before, track(t))
+        checks.true(diff is None, "rows 7-17 after the reward animation: %s" % diff)
+        checks.true(t.running(), "the program still runs after the animation")
+        return
+    checks.true(False, "no right answer in 60 questions")
+
+
+def reward_animation(exe, mono):
+    checks = Checks()
+    with ZarnipTerm(exe, no_color=mono) as t:
+        answer_right(t, checks, mono)
+        time.sleep(2.0)  # Escape typed during an animation would be flushed with it
+        t.settle()
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code after Escape")
+        finish(checks, t)
+
+
+def test_reward_animation_colour(exe):
+    reward_animation(exe, mono=False)
+
+
+def test_reward_animation_monochrome(exe):
+    reward_animation(exe, mono=True)
+
+
+def screen_saver(exe, mono):
+    checks = Checks()
+    with ZarnipTerm(exe, no_color=mono) as t:
+        wait_for_question(t)
+        before = track(t)
+        idle_since = time.monotonic()
+        # The car starts to move after twenty to twenty-one idle seconds, not before.
+        t.wait_for(lambda s: track_difference(before, track(s)) is not None, timeout=25,
+                   what="the screen saver")
+        idle = time.monotonic() - idle_since
+        checks.true(19.5 <= idle <= 22.0, "the screen saver started after %.2f s idle" % idle)
+        # Let it run a little, then wake it with a digit: that digit answers the question.
+        time.sleep(3.0)
+        t.pump(0)
+        moving = track_difference(before, track(t))
+        checks.true(moving is not None, "the saver's picture 3 s in differs from the card")
+        t.send("1")
+        t.wait_for(lambda s: "out of 1" in s.text(3), timeout=2,
+                   what="the waking key counted as the answer")
+        time.sleep(1.8)  # a right answer plays the reward animation first
+        t.settle()
+        diff = track_difference(before, track(t))
+        checks.true(diff is None, "rows 7-17 after the screen saver: %s" % diff)
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code after Escape")
+        finish(checks, t)
+
+
+def test_screen_saver_colour(exe):
+    screen_saver(exe, mono=False)
+
+
+def test_screen_saver_monochrome(exe):
+    screen_saver(exe, mono=True)
+
+
+if __name__ == "__main__":
+    run_tests([test_reward_animation_colour, test_reward_animation_monochrome,
+               test_screen_saver_colour, test_screen_saver_monochrome], sys.argv[1])
