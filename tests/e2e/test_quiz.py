@@ -1,0 +1,299 @@
+"""The quiz driver on the real program: the fixed layout, trivia answered right, the exit screen
+with the score, monochrome, refusing unusable terminals, signals from outside, and junk keys."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zarnip_term import (DOWN, ESC, F1, F12, LEFT, PGDN, RIGHT, UP, Checks, ZarnipTerm,  # noqa: E402
+                         copy_executable, clean_env, finish, run_tests)
+
+BLACK, BLUE, GREEN, GREY, YELLOW, WHITE = 0, 1, 2, 7, 14, 15
+
+# The trivia statements as they stand on row 19, with the right key and the echo on row 25.
+TRIVIA = {
+    "The Green Line car graveyard is at Riverside": ("1", "Yes"),
+    "The song about Charley was originally for a political campaign": ("1", "Yes"),
+    "The Boston T is the most expensive in the country": ("2", "No"),
+    "Westbound is a sign you always get on the commuter rail": ("2", "No"),
+    "The inspectors in those white vans are lazy": ("2", "No"),
+    "There is an unused tunnel at Boylston Street": ("1", "Yes"),
+    "They put people on the trains with sticks in Tokyo": ("1", "Yes"),
+    "The singing conductor in the 80's was on the Red Line": ("2", "No"),
+    "The Blue line has very old tracks": ("2", "No"),
+    "The Red line is free on Sundays": ("2", "No"),
+    "The surface Green Line is free OUTBOUND": ("1", "Yes"),
+    "The surface D line is free INBOUND": ("2", "No"),
+    "There is video advertising in the subway stops": ("1", "Yes"),
+    "Musicians playing on the T have a T permit": ("1", "Yes"),
+    "You can pay with dollar bills now on the green line cars": ("2", "No"),
+    "Charlie on the MTA got on at Government Center station": ("2", "No"),
+    "All the Green line cars go to Haymarket": ("2", "No"),
+    "Commuter rail trains start at North Station or South Station": ("1", "Yes"),
+    "Which stop can you not cross over for free on?": ("4", "copley"),
+    "Which stops are within walking distance?": ("3", "Reservoir and Chestnut Hill Avenue"),
+}
+TRIVIA_CHOICES = {
+    "Which stop can you not cross over for free on?": ["Park", "Kenmore", "Haymarket", "Copley"],
+    "Which stops are within walking distance?": [
+        "Haymarket and Central", "Harvard Avenue and Harvard Squ",
+        "Reservoir and Chestnut Hill Av", "Watertown Square and Waltham"],
+}
+TITLE = "Zarnip 1.01   A Boston Transit Quiz    "
+LABEL = '"S"=set color'
+HINT = "    Escape to Exit"
+
+
+def status(t):
+    return t.text(3, 55).rstrip()
+
+
+def question_shown(t):
+    """A whole question is on the screen: its text on row 19 and choice 1 on row 21."""
+    return t.text(19, 2).strip() != "" and t.text(21, 10, 12) == "1  "
+
+
+def wait_for_question(t, asked):
+    """Waits for the question after `asked` answers; returns its text."""
+    want = " out of %d" % asked
+    t.wait_for(lambda s: question_shown(s) and status(s).endswith(want)
+               and " is correct!" not in s.text(25), timeout=20,
+               what="the next question with %d answers counted" % asked)
+    t.settle(0.1)
+    return t.text(19, 2).rstrip()
+
+
+def check_exit_screen(t, checks, percent, colour=True):
+    """The score box of the exit procedure and the prompt's place below it."""
+    checks.equal(t.text(10, 36, 41), "Zarnip", "exit screen: the name")
+    checks.equal(t.text(12, 36).rstrip(), "Your score is %d Percent" % percent, "exit screen: score")
+    box = GREEN if colour else BLACK
+    for row in range(8, 14):
+        for col in (30, 45, 62):
+            checks.equal(t.cell(col, row).bg, box, "exit screen: box ground at (%d,%d)" % (col, row))
+    checks.equal(t.cell(29, 10).bg, BLACK, "exit screen: left of the box")
+    checks.equal(t.cell(63, 12).bg, BLACK, "exit screen: right of the box")
+    if colour:
+        checks.equal(t.cell(36, 12).fg, WHITE, "exit screen: white text")
+    for row in list(range(1, 8)) + list(range(14, 26)):
+        if t.text(row).strip():
+            checks.true(False, "exit screen: row %d is not empty: %r" % (row, t.text(row)))
+            break
+    checks.equal(t.cursor(), (1, 14), "exit screen: cursor")
+    checks.true(not t.cursor_hidden(), "exit screen: cursor shown")
+
+
+def test_fixed_layout_cell_by_cell(exe):
+    checks = Checks()
+    with ZarnipTerm(exe) as t:
+        wait_for_question(t, 0)
+        checks.cells(t, 1, 1, TITLE, WHITE, BLACK, "title")
+        checks.cells(t, 1, 40, LABEL, BLACK, GREY, "label")
+        checks.cells(t, 1, 53, HINT, YELLOW, BLACK, "Escape hint")
+        checks.equal(t.text(1, 71).strip(), "", "row 1 after the hint")
+        for col in range(71, 81):
+            checks.equal(t.cell(col, 1).bg, BLACK, "row 1 ground at column %d" % col)
+        for row in (2, 3, 4, 5, 6):
+            for col in range(1, 81):
+                if row == 3 and col >= 55:
+                    continue
+                if (t.cell(col, row).char, t.cell(col, row).bg) != (" ", BLACK):
+                    checks.true(False, "row %d column %d is %r, want black" % (row, col, t.cell(col, row)))
+                    break
+        checks.cells(t, 3, 55, "Correct: 0 out of 0", WHITE, BLUE, "first status line")
+        for col in range(74, 81):
+            checks.equal(t.cell(col, 3).bg, BLUE, "status line cleared to the end at %d" % col)
+        checks.true(any(t.text(r).strip() for r in range(7, 18)), "the title card on rows 7 to 17")
+        for row in range(18, 26):
+            for col in range(1, 81):
+                if t.cell(col, row).bg != BLUE:
+                    checks.true(False, "question area (%d,%d) is %r, want on blue" % (col, row, t.cell(col, row)))
+                    break
+        question = t.text(19, 2).rstrip()
+        checks.equal(t.cell(2, 19).fg, WHITE, "question in white")
+        checks.equal(t.text(19, 1, 1), " ", "question starts at column 2")
+        for n in range(1, 5):
+            line = t.text(20 + n)
+            if not line.strip():
+                break
+            checks.equal(line[:12], " " * 9 + "%d  " % n, "choice %d numbered from column 10" % n)
+            checks.equal(t.cell(10, 20 + n).fg, WHITE, "choice %d in white" % n)
+        if question in TRIVIA_CHOICES:
+            for n, name in enumerate(TRIVIA_CHOICES[question], 1):
+                checks.equal(t.text(20 + n, 13).rstrip(), name, "trivia choice %d" % n)
+        checks.true(t.cursor_hidden(), "cursor hidden during the quiz")
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code")
+        finish(checks, t)
+
+
+def test_trivia_answered_right_then_escape_shows_the_score(exe):
+    checks = Checks()
+    with ZarnipTerm(exe) as t:
+        asked = right = 0
+        trivia_done = False
+        while not trivia_done and asked < 80:
+            question = wait_for_question(t, asked)
+            if question in TRIVIA:
+                key, echo = TRIVIA[question]
+                t.send(key)
+                asked += 1
+                right += 1
+                t.wait_text(echo + " is correct!", row=25, col=2, timeout=5)
+                checks.cells(t, 25, 2, echo + " is correct!", BLACK, GREY, "the echo")
+                checks.equal(t.text(25, 14 + len(echo)).strip(), "", "nothing after the echo")
+                want = "Correct: %d out of %d" % (right, asked)
+                t.wait_text(want, row=3, col=55, timeout=5)
+                checks.cells(t, 3, 55, want, WHITE, GREEN, "status line after a right answer")
+                checks.equal(t.cell(80, 3).bg, GREEN, "status line ground to the end of the row")
+                trivia_done = True
+            else:
+                # Another kind: answer 2, right or wrong, and go on counting.
+                t.send("2")
+                asked += 1
+                t.wait_for(lambda s: status(s).endswith(" out of %d" % asked), timeout=20,
+                           what="answer %d counted" % asked)
+                if " is correct!" in t.text(25):
+                    right += 1
+        checks.true(trivia_done, "a trivia question came within %d questions" % asked)
+        wait_for_question(t, asked)
+        checks.equal(status(t), "Correct: %d out of %d" % (right, asked), "status line kept")
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code after Escape")
+        check_exit_screen(t, checks, 100 * right // asked)
+        finish(checks, t)
+
+
+def test_escape_at_once_scores_nothing(exe):
+    checks = Checks()
+    with ZarnipTerm(exe) as t:
+        wait_for_question(t, 0)
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code")
+        check_exit_screen(t, checks, 0)
+        finish(checks, t)
+
+
+def test_no_color_draws_monochrome(exe):
+    checks = Checks()
+    with ZarnipTerm(exe, no_color=True) as t:
+        wait_for_question(t, 0)
+        checks.equal(t.text(1, 1, 70), TITLE + LABEL + HINT, "title bar text")
+        checks.equal((t.cell(40, 1).fg, t.cell(40, 1).bg), (BLACK, GREY), "label in reverse")
+        checks.equal(t.cell(53, 1).bg, BLACK, "hint on black")
+        checks.equal(t.text(3, 55, 73), "Correct: 0 out of 0", "status line")
+        for row in range(2, 26):
+            for col in range(1, 81):
+                if t.cell(col, row).bg != BLACK:
+                    checks.true(False, "(%d,%d) is %r, want on black" % (col, row, t.cell(col, row)))
+                    break
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code")
+        check_exit_screen(t, checks, 0, colour=False)
+        checks.true(b"\x1b[38;" not in t.output and b"\x1b[48;" not in t.output,
+                    "no colour sequences under NO_COLOR")
+        finish(checks, t)
+
+
+def test_not_a_terminal_says_so_in_one_line(exe):
+    checks = Checks()
+    directory, copy = copy_executable(exe)
+    try:
+        for how, stdin in (("stdin from /dev/null", {"stdin": subprocess.DEVNULL}),
+                           ("stdin a pipe", {"input": b"1\x1b"})):
+            r = subprocess.run([copy], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=clean_env(), timeout=10, **stdin)
+            checks.equal(r.returncode, 0, "%s: exit code" % how)
+            checks.equal(r.stdout, b"", "%s: nothing on standard output" % how)
+            lines = r.stderr.decode(errors="replace").splitlines()
+            checks.equal(len(lines), 1, "%s: one line on standard error (%r)" % (how, r.stderr))
+            checks.true(lines and "80 x 25" in lines[0], "%s: the line names the size" % how)
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+    # Standard input redirected while the output is a terminal.
+    with ZarnipTerm(exe, stdin_null=True) as t:
+        checks.equal(t.wait_exit(), 0, "stdin redirected, stdout a terminal: exit code")
+        shown = [t.text(r).rstrip() for r in range(1, 26) if t.text(r).strip()]
+        checks.equal(len(shown), 1, "stdin redirected: one line on the screen (%r)" % shown)
+        checks.true(b"\x1b" not in t.output, "stdin redirected: no escape sequences")
+    finish(checks)
+
+
+def test_smaller_terminals_are_refused(exe):
+    checks = Checks()
+    for cols, rows in ((80, 24), (40, 10), (200, 20)):
+        with ZarnipTerm(exe, cols=cols, rows=rows) as t:
+            checks.equal(t.wait_exit(), 0, "%dx%d: exit code" % (cols, rows))
+            shown = [t.text(r).rstrip() for r in range(1, rows + 1) if t.text(r).strip()]
+            checks.true(len(shown) in (1, 2) and "80 x 25" in "".join(shown),
+                        "%dx%d: one line naming the size, got %r" % (cols, rows, shown))
+            checks.true(b"\x1b" not in t.output, "%dx%d: no escape sequences" % (cols, rows))
+    with ZarnipTerm(exe, cols=120, rows=40) as t:  # larger is fine: the top-left 80 x 25
+        wait_for_question(t, 0)
+        checks.equal(t.text(1, 1, 39), TITLE, "120x40: title")
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "120x40: exit code")
+        checks.equal(t.cursor(), (1, 14), "120x40: cursor after the exit screen")
+    finish(checks)
+
+
+def test_signals_from_outside_end_through_the_exit_screen(exe):
+    checks = Checks()
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        with ZarnipTerm(exe) as t:
+            question = wait_for_question(t, 0)
+            asked = right = 0
+            if question in TRIVIA:  # one right answer first, so the score is not 0
+                t.send(TRIVIA[question][0])
+                asked = right = 1
+                wait_for_question(t, 1)
+            t.signal(sig)
+            checks.equal(t.wait_exit(), 128 + sig, "%s: exit code" % sig.name)
+            check_exit_screen(t, checks, 100 * right // asked if asked else 0)
+            checks.true(t.output.rstrip().endswith(b"\x1b[?25h") or b"\x1b[?25h" in t.output[-200:],
+                        "%s: cursor shown at the end" % sig.name)
+        finish(checks, t)
+
+
+def test_junk_keys_and_floods_are_ignored(exe):
+    checks = Checks()
+    with ZarnipTerm(exe) as t:
+        question = wait_for_question(t, 0)
+        choices = [t.text(r).rstrip() for r in range(21, 26)]
+        junk = [
+            b"0789" * 50,                                  # digits no question takes
+            b"abcxyzABCXYZ!@#$%^&*()_+-=[]{};:'\",.<>/?`~ " * 20,
+            bytes(range(1, 27)) + bytes(range(28, 32)) + b"\x7f",  # control keys, Ctrl+C and Ctrl+Z too
+            (UP + DOWN + LEFT + RIGHT + PGDN + F1 + F12) * 30,     # extended keys
+            b"\x1b[1;5C\x1b[1;2A\x1b[3;5~",                 # modified keys
+            b"\x1b[99~\x1b[55;1R\x1b[?1;2c",                 # sequences no key has
+            "é€ß日本".encode() * 20,                         # UTF-8 text
+            b"\xff\xfe\x80\x81\xc3",                         # bytes that are no UTF-8
+        ]
+        for chunk in junk:
+            t.send(chunk)
+        t.settle(0.3)
+        checks.true(t.running(), "still running after the junk")
+        checks.equal(status(t), "Correct: 0 out of 0", "no answer was taken")
+        checks.equal(t.text(19, 2).rstrip(), question, "the same question")
+        checks.equal([t.text(r).rstrip() for r in range(21, 26)], choices, "the same choices")
+        checks.equal(t.text(25).strip(), "", "no message")
+        # A real answer is still taken afterwards.
+        t.send("1")
+        t.wait_for(lambda s: status(s).endswith(" out of 1"), timeout=10, what="the answer counted")
+        checks.true(t.running(), "still running after the answer")
+        t.settle(0.2)
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code")
+        finish(checks, t)
+
+
+if __name__ == "__main__":
+    run_tests([test_fixed_layout_cell_by_cell, test_trivia_answered_right_then_escape_shows_the_score,
+               test_escape_at_once_scores_nothing, test_no_color_draws_monochrome,
+               test_not_a_terminal_says_so_in_one_line, test_smaller_terminals_are_refused,
+               test_signals_from_outside_end_through_the_exit_screen,
+               test_junk_keys_and_floods_are_ignored], sys.argv[1])
