@@ -226,7 +226,7 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) shared.wake_read = fds[0], shared.wake_write = fds[1];
 
   // The settings are saved once, before anything changes them.
-  const bool have_terminal = tcgetattr(STDIN_FILENO, &shared.saved) == 0;
+  have_terminal_ = tcgetattr(STDIN_FILENO, &shared.saved) == 0;
   shared.raw = shared.saved;
   shared.raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF);
   shared.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -246,11 +246,9 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
 
   static const bool at_exit_registered = std::atexit(put_terminal_back_at_exit) == 0;
   (void)at_exit_registered;
-  if (have_terminal) {
+  if (have_terminal_) {
     shared.want_raw = 1;
     enter_raw_mode();
-  } else {
-    restored_ = true;  // nothing to draw on
   }
 }
 
@@ -338,14 +336,22 @@ void TerminalPlatform::read_input() {
 
 void TerminalPlatform::present_last() {
   take_signals();
-  if (!have_frame_ || restored_ || output_dead_) return;
+  if (!have_frame_ || output_dead_ || !have_terminal_) return;
   const bool blink_on = blink_shows_foreground(now_ms());
   if (shown_.valid && !frame_changed_ && (!blinking_ || blink_on == sent_blink_on_)) return;
-  const std::string bytes = write_frame(
+  std::string bytes = write_frame(
       shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_, blink_on, size_);
   frame_changed_ = false;
   sent_blink_on_ = blink_on;
-  if (!bytes.empty()) send(bytes);
+  if (bytes.empty()) return;
+  if (restored_) {
+    // Drawn after the terminal was given back (the runtime error line): give it back again.
+    bytes += restore_sequence;
+    shown_.sgr = SgrState{};
+    shown_.shape_set = false;
+    shown_.cursor_visible = true;
+  }
+  send(bytes);
 }
 
 void TerminalPlatform::present(const Frame& frame) {

@@ -21,7 +21,8 @@ class TerminalPlatform : public Platform {
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
   // Puts the terminal back as it was (cooked mode, default cursor, default attributes), leaving
-  // the cursor where the last frame put it. Safe to call more than once.
+  // the cursor where the last frame put it. Safe to call more than once. Frames presented later
+  // are still drawn, each followed by the default attributes and cursor again.
   void restore();
 
   void present(const Frame& frame) override;
@@ -66,4 +67,5 @@ class TerminalPlatform : public Platform {
   bool input_closed_ = false;  // the terminal hung up
   bool output_dead_ = false;
   bool restored_ = false;
+  bool have_terminal_ = false;  // standard input is a terminal whose settings were saved
 };

@@ -4,7 +4,7 @@
 Starts the program in a pseudo-terminal of its own, reads the screen back with pyte, and checks
 after each way out (Escape, SIGTERM, SIGINT, SIGHUP, a crash signal) that the terminal settings
 are exactly what they were, the cursor is shown with its default shape and attributes are reset.
-Also: raw mode while running, no alternate screen and no terminal queries, a resize to a smaller
+Also: raw mode while running, key sequences never end the quiz as an Escape, no alternate screen and no terminal queries, a resize to a smaller
 terminal draws nothing outside it, and an idle quiz makes no output.
 """
 import fcntl
@@ -161,6 +161,15 @@ s.pump(1.5)
 os.write(s.master, b"\x03\x1a\x1c")
 s.pump(0.5)
 check(os.waitpid(s.pid, os.WNOHANG) == (0, 0), "Ctrl+C, Ctrl+Z, Ctrl+\\: still running")
+# Cursor and function keys, whole or split across writes, never leak an Escape that would end it.
+for keys in (b"\x1b[A", b"\x1bOP", b"\x1b[1;5C", b"\x1b[24~", b"\x1b[[A", b"\x1b[99~"):
+    os.write(s.master, keys)
+    s.pump(0.1)
+    os.write(s.master, keys[:2])
+    s.pump(0.02)
+    os.write(s.master, keys[2:])
+    s.pump(0.1)
+check(os.waitpid(s.pid, os.WNOHANG) == (0, 0), "escape sequences: still running")
 # An idle quiz sends nothing at all (no blinking cells on the quiz screen).
 s.pump(0.5)
 before = len(s.output)
