@@ -165,29 +165,32 @@ check(os.waitpid(s.pid, os.WNOHANG) == (0, 0), "Ctrl+C, Ctrl+Z, Ctrl+\\: still r
 for keys in (b"\x1b[A", b"\x1bOP", b"\x1b[1;5C", b"\x1b[24~", b"\x1b[[A", b"\x1b[99~"):
     os.write(s.master, keys)
     s.pump(0.1)
-    os.write(s.master, keys[:2])
-    s.pump(0.02)
-    os.write(s.master, keys[2:])
-    s.pump(0.1)
-check(os.waitpid(s.pid, os.WNOHANG) == (0, 0), "escape sequences: still running")
-# An idle quiz sends nothing at all (no blinking cells on the quiz screen).
-s.pump(0.5)
-before = len(s.output)
-s.pump(1.0)
-check(len(s.output) == before, f"idle: no output ({len(s.output) - before} bytes in 1 s)")
-# A smaller terminal shows the clipped top-left part; nothing is drawn outside it.
-s.set_size(60, 20)
-os.kill(s.pid, signal.SIGWINCH)  # the kernel sends it too; twice does no harm
-mark = len(s.output)
-s.pump(0.5)
-after = s.output[mark:]
-check(b"\x1b[2J" in after, "resize: the whole frame is repainted")
-moves = [(int(r), int(c)) for r, c in re.findall(rb"\x1b\[(\d+);(\d+)H", after)]
-check(moves and all(r <= 20 and c <= 60 for r, c in moves), "resize: no cursor move outside 60 x 20")
-os.write(s.master, b"\x1b")
-status = s.wait_exit()
-check(exit_code(status) == 0, "after resize: Escape still ends with 0")
-check_given_back(s, "after resize")
+    for split in (1, 2):  # the Escape waits 50 ms for the rest
+        os.write(s.master, keys[:split])
+        s.pump(0.02)
+        os.write(s.master, keys[split:])
+        s.pump(0.1)
+running = os.waitpid(s.pid, os.WNOHANG) == (0, 0)
+check(running, "escape sequences: still running")
+if running:
+    # An idle quiz sends nothing at all (no blinking cells on the quiz screen).
+    s.pump(0.5)
+    before = len(s.output)
+    s.pump(1.0)
+    check(len(s.output) == before, f"idle: no output ({len(s.output) - before} bytes in 1 s)")
+    # A smaller terminal shows the clipped top-left part; nothing is drawn outside it.
+    s.set_size(60, 20)
+    os.kill(s.pid, signal.SIGWINCH)  # the kernel sends it too; twice does no harm
+    mark = len(s.output)
+    s.pump(0.5)
+    after = s.output[mark:]
+    check(b"\x1b[2J" in after, "resize: the whole frame is repainted")
+    moves = [(int(r), int(c)) for r, c in re.findall(rb"\x1b\[(\d+);(\d+)H", after)]
+    check(moves and all(r <= 20 and c <= 60 for r, c in moves), "resize: no cursor move outside 60 x 20")
+    os.write(s.master, b"\x1b")
+    status = s.wait_exit()
+    check(exit_code(status) == 0, "after resize: Escape still ends with 0")
+    check_given_back(s, "after resize")
 s.close()
 
 # Too small a terminal: one line, exit code 0, nothing changed.
