@@ -291,9 +291,44 @@ def test_junk_keys_and_floods_are_ignored(exe):
         finish(checks, t)
 
 
+def test_a_fatal_run_time_error_reports_below_the_score(exe):
+    """A points index naming records outside the points block: the first point-of-interest
+    question ends the program as a disk read error (100), after the exit screen."""
+    checks = Checks()
+    directory, copy = copy_executable(exe)
+    try:
+        size = os.path.getsize(copy)
+        with open(copy, "r+b") as f:
+            f.seek(size - 524)  # the points index: 262 record numbers, the last block
+            f.write(b"\xff\x7f" * 262)
+        with ZarnipTerm(copy, copy=False) as t:
+            asked = 0
+            while asked < 80:
+                t.wait_for(lambda s: not s.running() or (question_shown(s) and status(s).endswith(
+                    " out of %d" % asked) and " is correct!" not in s.text(25)),
+                    timeout=20, what="question %d or the end" % (asked + 1))
+                if not t.running():
+                    break
+                t.settle(0.1)
+                t.send("2")
+                asked += 1
+                t.wait_for(lambda s: not s.running() or status(s).endswith(" out of %d" % asked),
+                           timeout=20, what="answer %d counted" % asked)
+            checks.equal(t.wait_exit(), 100, "exit code of the disk read error")
+            checks.equal(t.text(10, 36, 41), "Zarnip", "the exit screen came first")
+            checks.true(t.text(12, 36).startswith("Your score is "), "the score line")
+            checks.equal(t.text(14).rstrip(), "Runtime error 100", "the report on row 14")
+            checks.equal(t.cursor(), (1, 15), "the prompt goes below the report")
+            checks.true(not t.cursor_hidden(), "cursor shown")
+            finish(checks, t)
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run_tests([test_fixed_layout_cell_by_cell, test_trivia_answered_right_then_escape_shows_the_score,
                test_escape_at_once_scores_nothing, test_no_color_draws_monochrome,
                test_not_a_terminal_says_so_in_one_line, test_smaller_terminals_are_refused,
                test_signals_from_outside_end_through_the_exit_screen,
-               test_junk_keys_and_floods_are_ignored], sys.argv[1])
+               test_junk_keys_and_floods_are_ignored,
+               test_a_fatal_run_time_error_reports_below_the_score], sys.argv[1])
