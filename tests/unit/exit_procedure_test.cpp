@@ -51,6 +51,9 @@ TEST_F(ExitProcedure, ShowsTheWholePercentageTruncated) {
       {61, 100, "Your score is 61 Percent"}, {122, 200, "Your score is 61 Percent"},
       {298, 299, "Your score is 99 Percent"}, {299, 299, "Your score is 100 Percent"},
       {1, 299, "Your score is 0 Percent"},
+      // Pairs that 64-bit floating point would show one too low.
+      {29, 50, "Your score is 58 Percent"},  {57, 100, "Your score is 57 Percent"},
+      {58, 100, "Your score is 58 Percent"}, {145, 250, "Your score is 58 Percent"},
   };
   for (const Score& s : scores)
     EXPECT_EQ(score_line(s.right, s.asked), s.line) << s.right << " of " << s.asked;
