@@ -54,6 +54,8 @@ TEST_F(ExitProcedure, ShowsTheWholePercentageTruncated) {
       // Pairs that 64-bit floating point would show one too low.
       {29, 50, "Your score is 58 Percent"},  {57, 100, "Your score is 57 Percent"},
       {58, 100, "Your score is 58 Percent"}, {145, 250, "Your score is 58 Percent"},
+      {87, 150, "Your score is 58 Percent"}, {58, 200, "Your score is 29 Percent"},
+      {114, 200, "Your score is 57 Percent"}, {116, 200, "Your score is 58 Percent"},
   };
   for (const Score& s : scores)
     EXPECT_EQ(score_line(s.right, s.asked), s.line) << s.right << " of " << s.asked;
