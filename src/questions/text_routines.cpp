@@ -2,8 +2,11 @@
 
 namespace {
 
+// ASCII letters only: the names hold no other letters, and bytes from 0x80 up stay as they are.
 bool is_lower(char ch) { return ch >= 'a' && ch <= 'z'; }
+// An ASCII capital.
 bool is_upper(char ch) { return ch >= 'A' && ch <= 'Z'; }
+// The capital of a lower-case ASCII letter.
 char raised(char ch) { return static_cast<char>(ch - 0x20); }
 
 }  // namespace
