@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,52 @@ TEST_F(QuizLoop, CapitalSAlsoOpensTheConfiguration) {
   ASSERT_EQ(cycle(), -1);
   EXPECT_EQ(exe.stored_config().color, 1);
   EXPECT_EQ(p.quiz.no_correct, 1);
+}
+
+// The key that ends the idle screen saver is the key read: an answer, or Escape.
+TEST_F(QuizLoop, TheKeyThatEndsTheScreenSaverCounts) {
+  struct Case {
+    const char* key;
+    int stop;  // the cycle's stop code, -1 for none
+    int answered;
+  };
+  const Case cases[] = {{"2", -1, 1}, {"\x1b", 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key);
+    VirtualPlatform idle;
+    Program q;
+    q.console.platform = &idle;
+    fill_trivia_table(q.quiz);
+    set_palette(q.palette, true);
+    q.palette.color = true;
+    bool asked = false;
+    q.rng.scripted = [&](int n) {
+      if (n == 12) return 10;
+      if (n == 20 && !asked) {
+        asked = true;
+        return 2;  // row 3: "No" is right
+      }
+      return 1;  // the saver's own draws
+    };
+    // Frames of the idle minute whose screen differs from the question's screen.
+    int64_t saver_frames = 0;
+    std::optional<total_screen_t> question_screen;
+    idle.on_present = [&](const Frame& f, int64_t now) {
+      if (question_screen && now < 60'000 && f.cells != *question_screen) ++saver_frames;
+      if (!question_screen && f.cells[18][1].character == 'T') question_screen = f.cells;
+    };
+    idle.type(k.key, 60'000);  // a minute of idling first
+    int stop = -1;
+    try {
+      question_cycle(q);
+    } catch (const ProgramStop& s) {
+      stop = s.code;
+    }
+    EXPECT_EQ(stop, k.stop);
+    EXPECT_EQ(q.quiz.NO_QUESTIONS_ASKED, k.answered);
+    EXPECT_GT(saver_frames, 0);
+    EXPECT_TRUE(idle.keys.empty());
+  }
 }
 
 TEST(ExitHandlers, RunMyexitFirstThenTheEarlierOnesAndDropTheirFailures) {
