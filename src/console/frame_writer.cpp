@@ -32,6 +32,30 @@ std::string colour_parameters(ColourTier tier, int colour, bool background) {
   return std::to_string((colour < 8 ? 30 : 90) + ansi_of(colour));
 }
 
+// True when the look can be drawn in the SGR state sgr as it stands.
+bool drawable_in(const CellLook& look, const SgrState& sgr) {
+  if (look.sgr == sgr) return true;
+  // A blank shows no foreground.
+  return look.glyph == ' ' && look.sgr.bg == sgr.bg && look.sgr.reverse == sgr.reverse &&
+         (look.sgr.fg >= 0) == (sgr.fg >= 0);
+}
+
+// Moves the cursor over the unchanged cells before column by writing them again, when that is
+// shorter than a cursor move and needs no SGR change. True if it did.
+bool rewrite_gap(std::string& out, const ShownScreen& shown, int column, int row,
+                 size_t move_length) {
+  if (!shown.cursor_known || shown.cursor_row != row || shown.cursor_column >= column) return false;
+  std::string gap;
+  for (int c = shown.cursor_column; c < column; ++c) {
+    const CellLook& look = shown.cells[row - 1][c - 1];
+    if (!drawable_in(look, shown.sgr)) return false;
+    append_cp437_utf8(gap, look.glyph);
+    if (gap.size() >= move_length) return false;
+  }
+  out += gap;
+  return true;
+}
+
 void append_cursor_move(std::string& out, int column, int row) {
   out += "\x1b[";
   out += std::to_string(row);
@@ -115,13 +139,14 @@ std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier,
         shown.visibility_known = true;
         shown.cursor_visible = false;
       }
-      if (!shown.cursor_known || shown.cursor_column != column || shown.cursor_row != row)
-        append_cursor_move(out, column, row);
+      if (!shown.cursor_known || shown.cursor_column != column || shown.cursor_row != row) {
+        std::string move;
+        append_cursor_move(move, column, row);
+        if (!rewrite_gap(out, shown, column, row, move.size())) out += move;
+      }
       // A blank shows no foreground: keep the current one if only it differs.
       SgrState sgr = want.sgr;
-      if (want.glyph == ' ' && shown.sgr.bg == sgr.bg && shown.sgr.reverse == sgr.reverse &&
-          (sgr.fg >= 0) == (shown.sgr.fg >= 0))
-        sgr.fg = shown.sgr.fg;
+      if (drawable_in(want, shown.sgr)) sgr = shown.sgr;
       append_sgr(out, tier, shown.sgr, sgr);
       shown.sgr = sgr;
       append_cp437_utf8(out, want.glyph);

@@ -100,7 +100,7 @@ TEST_F(FrameWriterTest, XtermIndicesAreTheNearestPaletteEntries) {
 TEST_F(FrameWriterTest, BlinkingCellShowsItsBackgroundInTheOffPhase) {
   settle();
   cell(cells, 2, 1) = {'*', 0x9E};  // blinking yellow on blue
-  EXPECT_EQ(send(ColourTier::basic16, true), "\x1b[1;2H\x1b[93;44m*\x1b[1;1H");
+  EXPECT_EQ(send(ColourTier::basic16, true), " \x1b[93;44m*\x1b[1;1H");  // the blank before: shorter than a move
   EXPECT_EQ(send(ColourTier::basic16, true), "");
   EXPECT_EQ(send(ColourTier::basic16, false), "\x1b[1;2H\x1b[34m*\x1b[1;1H");
   EXPECT_EQ(send(ColourTier::basic16, true), "\x1b[1;2H\x1b[93m*\x1b[1;1H");
@@ -197,6 +197,21 @@ TEST_F(FrameWriterTest, BlanksKeepTheCurrentForeground) {
   cell(cells, 2, 1) = {' ', 0x1F};
   cell(cells, 3, 1) = {'b', 0x1F};
   EXPECT_EQ(send(), "\x1b[93;44ma \x1b[97mb\x1b[1;1H");
+}
+
+TEST_F(FrameWriterTest, ShortGapsInTheCurrentLookAreRewrittenInsteadOfMoves) {
+  for (int col = 1; col <= 12; ++col) cell(cells, col, 5) = {'.', 0x1E};
+  settle();  // leaves yellow on blue as the current SGR
+  cell(cells, 2, 5) = {'a', 0x1E};
+  cell(cells, 5, 5) = {'b', 0x1E};   // two unchanged cells between: rewritten
+  cell(cells, 7, 5) = {'c', 0x1B};   // one between, then the colour changes
+  cell(cells, 10, 5) = {'d', 0x1B};  // the two between are yellow, not light cyan: a move
+  EXPECT_EQ(send(), "\x1b[5;2Ha..b.\x1b[96mc\x1b[5;10Hd\x1b[1;1H");
+  cell(cells, 1, 7) = {'e', 0x07};
+  cell(cells, 9, 7) = {'f', 0x07};  // seven blanks are longer than the move
+  cell(cells, 1, 8) = {'g', 0x07};
+  cell(cells, 7, 8) = {'h', 0x07};  // five blanks are shorter
+  EXPECT_EQ(send(), "\x1b[7;1H\x1b[0me\x1b[7;9Hf\x1b[8;1Hg     h\x1b[1;1H");
 }
 
 }  // namespace
