@@ -72,10 +72,15 @@ int64_t next_blink_change(int64_t now_ms) {
   return (now_ms / blink_half_period_ms + 1) * blink_half_period_ms;
 }
 
+bool has_blinking_cells(const std::array<pc_char, screen_columns>& row) {
+  for (const pc_char& c : row)
+    if (c.attrib & 0x80) return true;
+  return false;
+}
+
 bool has_blinking_cells(const total_screen_t& cells) {
   for (const auto& row : cells)
-    for (const pc_char& c : row)
-      if (c.attrib & 0x80) return true;
+    if (has_blinking_cells(row)) return true;
   return false;
 }
 
@@ -122,6 +127,7 @@ std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier,
     // Start from a known screen: default attributes, cleared, cursor home.
     out += "\x1b[0m\x1b[H\x1b[2J";
     for (auto& row : shown.cells) row.fill(CellLook{});
+    shown.made_from_known.fill(false);
     shown.sgr = SgrState{};
     shown.cursor_known = true;
     shown.cursor_column = shown.cursor_row = 1;
@@ -129,7 +135,16 @@ std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier,
   }
   const int columns = std::min(screen_columns, size.columns);
   const int rows = std::min(screen_rows, size.rows);
+  const bool same_blink_phase = blink_on == shown.made_in_blink_on;
   for (int row = 1; row <= rows; ++row) {
+    auto& made_from = shown.made_from[row - 1];
+    const auto& cells = frame.cells[row - 1];
+    if (shown.made_from_known[row - 1] && made_from == cells &&
+        (same_blink_phase || !has_blinking_cells(cells)))
+      continue;
+    // A row cut by a narrow terminal is looked at again every time.
+    shown.made_from_known[row - 1] = columns == screen_columns;
+    made_from = cells;
     for (int column = 1; column <= columns; ++column) {
       const CellLook want = look_of(cell(frame.cells, column, row), tier, blink_on);
       CellLook& have = shown.cells[row - 1][column - 1];
@@ -157,6 +172,7 @@ std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier,
       shown.cursor_row = row;
     }
   }
+  shown.made_in_blink_on = blink_on;
   const int cursor_column = std::clamp(frame.cursor_column, 1, std::max(1, columns));
   const int cursor_row = std::clamp(frame.cursor_row, 1, std::max(1, rows));
   if (!shown.cursor_known || shown.cursor_column != cursor_column ||

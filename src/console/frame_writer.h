@@ -18,8 +18,9 @@ constexpr int64_t blink_half_period_ms = 267;
 bool blink_shows_foreground(int64_t now_ms);
 // The next time the blink phase changes after now_ms.
 int64_t next_blink_change(int64_t now_ms);
-// True when a cell of the screen has the blink bit.
+// True when a cell of the screen, or of one row, has the blink bit.
 bool has_blinking_cells(const total_screen_t& cells);
+bool has_blinking_cells(const std::array<pc_char, screen_columns>& row);
 
 // The SGR state of the terminal: default colours, or colour numbers, and reverse video.
 struct SgrState {
@@ -51,6 +52,10 @@ struct ShownScreen {
   bool visibility_known = false;
   bool cursor_visible = false;
   bool shape_set = false;  // the underline shape has been selected
+  // The console cells the looks above were made from, so unchanged rows are skipped whole.
+  total_screen_t made_from{};
+  std::array<bool, screen_rows> made_from_known{};
+  bool made_in_blink_on = true;
 };
 
 // The terminal's size in cells; nothing is written outside it.

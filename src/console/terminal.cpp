@@ -177,6 +177,8 @@ int64_t monotonic_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+int64_t monotonic_ms() { return monotonic_ns() / ns_per_ms; }
+
 // The terminal's size, or 80 x 25 when it cannot tell.
 TerminalSize query_size() {
   winsize ws{};
@@ -322,7 +324,7 @@ void TerminalPlatform::read_input() {
       char buf[4096];
       const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
       if (n > 0) {
-        decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), now_ms());
+        decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), monotonic_ms());
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -331,13 +333,13 @@ void TerminalPlatform::read_input() {
     // End of input or an error: raw mode has no end-of-file key, so the terminal is gone.
     input_closed_ = true;
   }
-  decoder_.tick(now_ms());
+  decoder_.tick(monotonic_ms());
 }
 
 void TerminalPlatform::present_last() {
   take_signals();
   if (!have_frame_ || output_dead_ || !have_terminal_) return;
-  const bool blink_on = blink_shows_foreground(now_ms());
+  const bool blink_on = blink_shows_foreground(monotonic_ms());
   if (shown_.valid && !frame_changed_ && (!blinking_ || blink_on == sent_blink_on_)) return;
   std::string bytes = write_frame(
       shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_, blink_on, size_);
@@ -357,12 +359,14 @@ void TerminalPlatform::present_last() {
 void TerminalPlatform::present(const Frame& frame) {
   // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
   if (!have_frame_ || std::memcmp(&frame.cells, &last_cells_, sizeof last_cells_) != 0) {
+    pay_delay();  // the new picture shows when its delays have run out, not before
     last_cells_ = frame.cells;
     blinking_ = has_blinking_cells(last_cells_);
     frame_changed_ = true;
   }
   if (frame.cursor_column != last_column_ || frame.cursor_row != last_row_ ||
       frame.cursor_visible != last_visible_) {
+    pay_delay();
     last_column_ = frame.cursor_column;
     last_row_ = frame.cursor_row;
     last_visible_ = frame.cursor_visible;
@@ -373,10 +377,16 @@ void TerminalPlatform::present(const Frame& frame) {
 }
 
 bool TerminalPlatform::sleep_until(int64_t deadline_ns, bool for_key) {
+  // A delay looks at the input only when ppoll says some arrived: the millisecond steps of the
+  // animations then cost one system call each.
+  bool input_waiting = for_key;
   while (true) {
     present_last();  // repaints after a resize or a stop; moves the blink on
     throw_if_stopping();
-    read_input();
+    if (input_waiting)
+      read_input();
+    else
+      decoder_.tick(monotonic_ms());
     throw_if_stopping();
     if (for_key && decoder_.has_key()) return true;
     const int64_t now = monotonic_ns();
@@ -395,14 +405,15 @@ bool TerminalPlatform::sleep_until(int64_t deadline_ns, bool for_key) {
       timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
     }
     // EINTR needs nothing: the loop looks at everything again.
-    if (ppoll(fds, 2, wake_at == forever ? nullptr : &timeout, nullptr) > 0 &&
-        (fds[1].revents & POLLIN))
-      drain_wake_pipe();
+    const int ready = ppoll(fds, 2, wake_at == forever ? nullptr : &timeout, nullptr);
+    input_waiting = ready != 0;  // on an error or a signal, look again
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
   }
 }
 
 bool TerminalPlatform::key_pressed() {
   throw_if_stopping();
+  pay_delay();
   take_signals();
   if (!shown_.valid) present_last();
   read_input();
@@ -412,6 +423,7 @@ bool TerminalPlatform::key_pressed() {
 
 bool TerminalPlatform::wait_key(int64_t timeout_ms) {
   throw_if_stopping();
+  pay_delay();
   const int64_t now = monotonic_ns();
   const int64_t deadline = timeout_ms >= (forever - now) / ns_per_ms
                                ? forever
@@ -421,6 +433,7 @@ bool TerminalPlatform::wait_key(int64_t timeout_ms) {
 
 uint8_t TerminalPlatform::read_key() {
   throw_if_stopping();
+  pay_delay();
   // Once the program is stopping, nobody is there to answer: Escape instead of waiting forever.
   if (!decoder_.has_key() && !stop_thrown_) sleep_until(forever, true);
   if (!decoder_.has_key()) read_input();
@@ -434,12 +447,25 @@ void TerminalPlatform::delay(int ms) {
   if (!delay_scheduled_ || now - delay_deadline_ns_ > 50 * ns_per_ms) delay_deadline_ns_ = now;
   delay_deadline_ns_ += std::max(0, ms) * ns_per_ms;
   delay_scheduled_ = true;
+  delay_owed_ = true;
+}
+
+// Sleeps out the delays since the last thing the user could see or the program could ask:
+// a run of delays over an unchanged screen, as the animations make between their steps,
+// becomes one wake-up instead of one a millisecond, with every frame still shown on time.
+void TerminalPlatform::pay_delay() {
+  if (!delay_owed_) return;
+  delay_owed_ = false;
   sleep_until(delay_deadline_ns_, false);
 }
 
-int64_t TerminalPlatform::now_ms() { return monotonic_ns() / ns_per_ms; }
+int64_t TerminalPlatform::now_ms() {
+  pay_delay();
+  return monotonic_ns() / ns_per_ms;
+}
 
 TimeOfDay TerminalPlatform::time_of_day() {
+  pay_delay();
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};

@@ -42,6 +42,7 @@ class TerminalPlatform : public Platform {
   void throw_if_stopping();
   // Reads every byte that is waiting into the decoder and settles a waiting Escape.
   void read_input();
+  void pay_delay();
   // Sleeps until deadline_ns (or, with for_key, until a key waits), serving signals, input
   // and blink meanwhile; returns whether a key waits.
   bool sleep_until(int64_t deadline_ns, bool for_key);
@@ -63,6 +64,7 @@ class TerminalPlatform : public Platform {
   bool sent_blink_on_ = true;  // the blink phase of the frame sent
   int64_t delay_deadline_ns_ = 0;
   bool delay_scheduled_ = false;
+  bool delay_owed_ = false;  // the schedule is ahead of the clock: sleep before the next sight
   bool stop_thrown_ = false;
   bool input_closed_ = false;  // the terminal hung up
   bool output_dead_ = false;
