@@ -12,23 +12,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "transit/byte_file.h"
+
 namespace {
 
 // A copy younger than this may belong to a replacement that has not yet locked it.
 constexpr time_t stale_after_seconds = 10;
-
-// The runtime's result code for a failed write-side step.
-uint16_t write_code(int err) {
-  switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return 5;
-    default: return 101;  // disk write error
-  }
-}
 
 // The directory part and the name part of an absolute path.
 void split(const std::string& path, std::string& dir, std::string& base) {
@@ -83,14 +72,14 @@ void sync_directory(const std::string& dir) {
 uint16_t write_config(const std::string& path, const config_record& r) {
   // Replace the file itself, not a link that leads to it.
   char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return write_code(errno);
+  if (!::realpath(path.c_str(), resolved)) return io_result_of(errno, 101);
   const std::string real = resolved;
   std::string dir, base;
   split(real, dir, base);
   remove_stale_copies(real);
 
   const int original = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (original < 0) return write_code(errno);
+  if (original < 0) return io_result_of(errno, 101);
   struct stat st {};
   if (::fstat(original, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(original);
@@ -102,7 +91,7 @@ uint16_t write_config(const std::string& path, const config_record& r) {
   if (fd < 0) {
     const int err = errno;
     ::close(original);
-    return write_code(err);
+    return io_result_of(err, 101);
   }
   // Held until the copy has its final name: a live replacement's copy is never taken as stale.
   ::flock(fd, LOCK_EX);
@@ -111,7 +100,7 @@ uint16_t write_config(const std::string& path, const config_record& r) {
   uint16_t rc = 0;
   const off_t copied = copy_all(original, fd);
   ::close(original);
-  if (copied < 0) rc = write_code(errno);
+  if (copied < 0) rc = io_result_of(errno, 101);
   else if (copied != st.st_size || copied < trailer::config_offset) rc = 100;
   if (rc == 0) step_done(WriteStep::copied);
 
@@ -122,7 +111,7 @@ uint16_t write_config(const std::string& path, const config_record& r) {
     ssize_t n;
     do n = ::pwrite(fd, bytes, sizeof bytes, at);
     while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof bytes)) rc = n < 0 ? write_code(errno) : 101;
+    if (n != static_cast<ssize_t>(sizeof bytes)) rc = n < 0 ? io_result_of(errno, 101) : 101;
     else step_done(WriteStep::record_written);
   }
   if (rc == 0) {
@@ -130,15 +119,15 @@ uint16_t write_config(const std::string& path, const config_record& r) {
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
       // Not permitted for another user's file; the copy keeps ours.
     }
-    if (::fchmod(fd, st.st_mode & 07777) != 0) rc = write_code(errno);
+    if (::fchmod(fd, st.st_mode & 07777) != 0) rc = io_result_of(errno, 101);
     else step_done(WriteStep::mode_set);
   }
   if (rc == 0) {
-    if (::fsync(fd) != 0) rc = write_code(errno);
+    if (::fsync(fd) != 0) rc = io_result_of(errno, 101);
     else step_done(WriteStep::flushed);
   }
   if (rc == 0) {
-    if (::rename(temp.c_str(), real.c_str()) != 0) rc = write_code(errno);
+    if (::rename(temp.c_str(), real.c_str()) != 0) rc = io_result_of(errno, 101);
     else step_done(WriteStep::renamed);
   }
   if (rc != 0) ::unlink(temp.c_str());

@@ -10,20 +10,6 @@
 
 namespace {
 
-uint16_t code_of(int err) {
-  switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return 5;
-    case EMFILE:
-    case ENFILE: return 4;
-    default: return 100;
-  }
-}
-
 std::string directory_of(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -52,13 +38,27 @@ bool may_write(const std::string& path) {
 
 }  // namespace
 
+uint16_t io_result_of(int err, uint16_t otherwise) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return 5;
+    default: return otherwise;
+  }
+}
+
 uint16_t file_open_read(ByteFile& f, const std::string& path) {
   if (f.fd >= 0) file_close(f);
   if (const uint16_t rc = injected(FileStep::open)) return rc;
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return code_of(errno);
+  if (fd < 0) return io_result_of(errno, 100);
   f.fd = fd;
   return 0;
 }

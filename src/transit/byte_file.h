@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+// The runtime's result code for a system error number; `otherwise` for the rest (100 for a
+// reading step, 101 for a writing one).
+uint16_t io_result_of(int err, uint16_t otherwise);
+
 struct ByteFile {
   int fd = -1;
 };
