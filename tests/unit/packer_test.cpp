@@ -294,6 +294,9 @@ struct BrokenCase {
   const char* reason;                     // part of the reason
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+
 // Replaces the first `from` in the line that begins with `row` by `to`; returns that line.
 std::function<int(std::string&)> replace_in(std::string row, std::string from, std::string to) {
   return [=](std::string& text) {
