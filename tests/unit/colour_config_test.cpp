@@ -18,6 +18,7 @@
 #include "program.h"
 #include "quiz/stop.h"
 #include "trailer_fixture.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -86,10 +87,7 @@ struct ConfigTest : ::testing::Test {
     return {how, asked};
   }
   static std::string text_at(const total_screen_t& s, int column, int row, size_t length) {
-    std::string text;
-    for (size_t i = 0; i < length; ++i)
-      text += static_cast<char>(cell(s, column + static_cast<int>(i), row).character);
-    return text;
+    return screen_text(s, row, column, column + static_cast<int>(length) - 1);
   }
 };
 

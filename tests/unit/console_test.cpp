@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/virtual_platform.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -11,9 +12,7 @@ struct ConsoleTest : ::testing::Test {
   Console c;
   void SetUp() override { c.platform = &platform; }
   std::string row_text(int row, int from, int to) {
-    std::string s;
-    for (int col = from; col <= to; ++col) s += static_cast<char>(cell(c.total_SCREEN, col, row).character);
-    return s;
+    return screen_text(c.total_SCREEN, row, from, to);
   }
 };
 

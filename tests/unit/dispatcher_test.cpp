@@ -9,6 +9,7 @@
 #include "program.h"
 #include "questions/trivia.h"
 #include "quiz/stop.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ struct Dispatcher : ::testing::Test {
     return -1;
   }
   std::string text(int row, int from, int to) const {
-    std::string s;
-    for (int col = from; col <= to; ++col)
-      s += static_cast<char>(cell(p.console.total_SCREEN, col, row).character);
-    return s;
+    return screen_text(p.console.total_SCREEN, row, from, to);
   }
   void use_up_trivia() {
     for (int x = 1; x <= 20; ++x) p.quiz.other[x].clear();

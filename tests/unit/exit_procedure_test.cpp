@@ -6,6 +6,7 @@
 
 #include "console/virtual_platform.h"
 #include "program.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ struct ExitProcedure : ::testing::Test {
     Write(p.console, "question text");
   }
   std::string text(int row, int from, int to) const {
-    std::string s;
-    for (int col = from; col <= to; ++col) s += static_cast<char>(cell(v.shown, col, row).character);
-    return s;
+    return screen_text(v.shown, row, from, to);
   }
   std::string score_line(uint16_t right, int16_t asked) {
     p.quiz.no_correct = right;

@@ -25,6 +25,7 @@
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_loaders.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -200,9 +201,7 @@ struct Game {
   }
 
   std::string screen_text(int row, int from) const {
-    std::string s;
-    for (int col = from; col <= 80; ++col) s += static_cast<char>(cell(p.console.total_SCREEN, col, row).character);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
+    return trimmed_screen_text(p.console.total_SCREEN, row, from);
   }
 
   void looks_wrong(const std::string& why, const std::string& question) {

@@ -14,6 +14,7 @@
 #include "quiz/stop.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ struct QuizLoop : ::testing::Test {
     return -1;
   }
   std::string text(int row, int from, int to) const {
-    std::string s;
-    for (int col = from; col <= to; ++col)
-      s += static_cast<char>(cell(p.console.total_SCREEN, col, row).character);
-    return s;
+    return screen_text(p.console.total_SCREEN, row, from, to);
   }
   // Keys typed once the question is on the screen (keys already waiting are flushed).
   void later(std::string_view keys) { v.type(keys, v.now + 1); }

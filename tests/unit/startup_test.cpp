@@ -16,6 +16,7 @@
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_lookups.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -60,10 +61,7 @@ struct StartupTest : ::testing::Test {
     while (q.exit.exit_proc) std::exchange(q.exit.exit_proc, nullptr)(q);
   }
   std::string row_text(const total_screen_t& s, int row) {
-    std::string text;
-    for (int column = 1; column <= 80; ++column) text += static_cast<char>(cell(s, column, row).character);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return trimmed_screen_text(s, row);
   }
   // The title card alone on a cleared screen, in the given palette.
   total_screen_t title_card_alone(bool colour) {
