@@ -178,7 +178,7 @@ void check_data_set(const DataSet& d, const std::string& dir) {
   auto check_routes = [&](const std::vector<Route>& routes, const std::string& path, bool rail) {
     for (const Route& r : routes) {
       check_route_number(path, r.line, r.number, trailer::bus_no_capacity, "bus_no");
-      const bool c_number = r.number[0] == 'C' || r.number[0] == 'c';
+      const bool c_number = is_commuter_route(r.number);
       if (!rail && c_number)
         throw DataError(path, r.line, "bus route '" + r.number +
                                           "' begins with C; the quiz counts every such route as commuter rail");

@@ -81,7 +81,7 @@ DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source)
       r.stops.push_back(name);
       ++expect;
     }
-    (number[0] == 'C' || number[0] == 'c' ? d.rail_lines : d.bus_routes).push_back(std::move(r));
+    (is_commuter_route(number) ? d.rail_lines : d.bus_routes).push_back(std::move(r));
   }
   for (const auto& [name, city] : city_of) d.stops.push_back({name, city, 0});
 

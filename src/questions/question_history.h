@@ -23,11 +23,6 @@ inline int loaded_bus_records(const Transit& t) {
   return std::clamp<int>(t.no_bus_records, 0, static_cast<int>(t.bus_array->size()) - 1);
 }
 
-// True if a route number names a commuter-rail line.
-inline bool is_commuter_route(const std::string& bus_no) {
-  return !bus_no.empty() && (bus_no[0] == 'C' || bus_no[0] == 'c');
-}
-
 // True if s begins with prefix (a shorter s never does).
 inline bool begins_with(const std::string& s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;

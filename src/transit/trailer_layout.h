@@ -85,6 +85,11 @@ struct bus_array_record {
   friend bool operator==(const bus_array_record&, const bus_array_record&) = default;
 };
 
+// True if a route number names a commuter-rail line: it begins with "C" or "c".
+inline bool is_commuter_route(std::string_view bus_no) {
+  return !bus_no.empty() && (bus_no[0] == 'C' || bus_no[0] == 'c');
+}
+
 struct pointkey_record {
   int16_t logical_index = 0;
   friend bool operator==(const pointkey_record&, const pointkey_record&) = default;

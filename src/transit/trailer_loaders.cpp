@@ -1,5 +1,6 @@
 #include "transit/trailer_loaders.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,17 @@ int32_t read_block(ByteFile& f, const trailer::Block& b, std::vector<uint8_t>& b
   int32_t got = 0;
   if (const uint16_t rc = file_read(f, bytes.data(), b.size, got)) run_error(rc);
   return got;
+}
+
+// Decodes the whole records among the first `got` bytes of block b into into[1..]; gives
+// their count.
+template <typename Record, size_t N>
+int32_t decode_records(const std::vector<uint8_t>& bytes, int32_t got, const trailer::Block& b,
+                       std::array<Record, N>& into, Record (*decode)(const uint8_t*)) {
+  const int32_t records = got / b.record_size;
+  for (int32_t k = 1; k <= records; ++k)
+    into[static_cast<size_t>(k)] = decode(bytes.data() + (k - 1) * b.record_size);
+  return records;
 }
 
 }  // namespace
@@ -61,11 +73,8 @@ void load_route_data(Program& p) {
     if (file_seek(t.bus_array_read_file, t.exe_size - trailer::bus_stops_block.distance) != 0)
       halt(0);
     const int32_t got = read_block(t.bus_array_read_file, trailer::bus_stops_block, bytes);
-    const int32_t records = got / trailer::bus_stops_block.record_size;
-    t.no_bus_records = static_cast<int16_t>(records);
-    for (int32_t k = 1; k <= records; ++k)
-      (*t.bus_array)[static_cast<size_t>(k)] =
-          decode_bus_stop(bytes.data() + (k - 1) * trailer::bus_stops_block.record_size);
+    t.no_bus_records = static_cast<int16_t>(
+        decode_records(bytes, got, trailer::bus_stops_block, *t.bus_array, decode_bus_stop));
     file_close(t.bus_array_read_file);
 
     t.no_time_records = 0;
@@ -74,11 +83,9 @@ void load_route_data(Program& p) {
       if (file_open_read(t.bstime_block, t.exe_name) == 0 &&
           file_size(t.bstime_block, size) == 0 && size > 0) {
         if (file_seek(t.bstime_block, t.exe_size - trailer::bus_times_block.distance) != 0) halt(0);
-        const int32_t times = read_block(t.bstime_block, trailer::bus_times_block, bytes) /
-                              trailer::bus_times_block.record_size;
-        for (int32_t k = 1; k <= times; ++k)
-          t.bustime_array[static_cast<size_t>(k)] =
-              decode_bustime(bytes.data() + (k - 1) * trailer::bus_times_block.record_size);
+        const int32_t read = read_block(t.bstime_block, trailer::bus_times_block, bytes);
+        const int32_t times = decode_records(bytes, read, trailer::bus_times_block,
+                                             t.bustime_array, decode_bustime);
         file_close(t.bstime_block);
         t.no_time_records = static_cast<int16_t>(times);
       }
@@ -88,11 +95,8 @@ void load_route_data(Program& p) {
       if (file_open_read(t.cityblock, t.exe_name) != 0 ||
           file_seek(t.cityblock, t.exe_size - trailer::city_block.distance) != 0)
         halt(0);
-      const int32_t cities = read_block(t.cityblock, trailer::city_block, bytes) /
-                             trailer::city_block.record_size;
-      for (int32_t k = 1; k <= cities; ++k)
-        t.city_array[static_cast<size_t>(k)] =
-            decode_city(bytes.data() + (k - 1) * trailer::city_block.record_size);
+      const int32_t read = read_block(t.cityblock, trailer::city_block, bytes);
+      decode_records(bytes, read, trailer::city_block, t.city_array, decode_city);
     }
   }
 
