@@ -15,8 +15,8 @@ namespace {
 const std::vector<std::string> routes_header{"route", "stops"};
 const std::vector<std::string> stops_header{"name", "city"};
 const std::vector<std::string> points_header{"name", "stop"};
-const std::vector<std::string> facts_header{"route", "last_bus", "last_sat_bus", "sat_sun", "time_between",
-                                            "wheelchair"};
+const std::vector<std::string> facts_header{"route",   "last_bus",     "last_sat_bus",
+                                            "sat_sun", "time_between", "wheelchair"};
 const std::vector<std::string> config_header{"color", "daytime", "weekday", "saturday", "sunday"};
 const std::vector<std::string> cities_header{"city", "municipality", "area", "county"};
 
@@ -25,17 +25,22 @@ std::string path_of(const std::string& dir, const char* file) { return dir + "/"
 // Throws unless `name` can be stored and compared as the quiz does: 1 to 30 printable ASCII
 // characters, lower case, no blank at either end (the subway-and-bus question trims and lowers
 // what it reads, so such a name would never match itself), no "|" (it separates stops).
-void check_name(const std::string& file, int line, const std::string& what, const std::string& name) {
+void check_name(const std::string& file, int line, const std::string& what,
+                const std::string& name) {
   if (name.empty()) throw DataError(file, line, "empty " + what);
   const std::string q = what + " '" + name + "'";
   if (name.size() > static_cast<size_t>(trailer::strbig_capacity))
-    throw DataError(file, line, q + " has " + std::to_string(name.size()) + " characters; at most 30 fit");
+    throw DataError(file, line,
+                    q + " has " + std::to_string(name.size()) + " characters; at most 30 fit");
   for (char c : name) {
-    if (c < 0x20 || c > 0x7E) throw DataError(file, line, q + " holds a character outside printable ASCII");
-    if (c >= 'A' && c <= 'Z') throw DataError(file, line, q + " has upper-case letters; names are lower case");
+    if (c < 0x20 || c > 0x7E)
+      throw DataError(file, line, q + " holds a character outside printable ASCII");
+    if (c >= 'A' && c <= 'Z')
+      throw DataError(file, line, q + " has upper-case letters; names are lower case");
     if (c == '|') throw DataError(file, line, q + " holds '|', which separates stops");
   }
-  if (name.front() == ' ' || name.back() == ' ') throw DataError(file, line, q + " begins or ends with a blank");
+  if (name.front() == ' ' || name.back() == ' ')
+    throw DataError(file, line, q + " begins or ends with a blank");
 }
 
 // Throws unless `number` is 1 to `capacity` letters and digits.
@@ -43,38 +48,47 @@ void check_route_number(const std::string& file, int line, const std::string& nu
                         const std::string& field) {
   if (number.empty()) throw DataError(file, line, "empty route number");
   if (number.size() > static_cast<size_t>(capacity))
-    throw DataError(file, line, "route number '" + number + "' has " + std::to_string(number.size()) +
-                                    " characters; " + field + " holds at most " + std::to_string(capacity));
+    throw DataError(file, line,
+                    "route number '" + number + "' has " + std::to_string(number.size()) +
+                        " characters; " + field + " holds at most " + std::to_string(capacity));
   for (char c : number)
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
       throw DataError(file, line, "route number '" + number + "' may hold only letters and digits");
 }
 
 // A whole number from `lo` to `hi` written in decimal digits.
-int parse_number(const std::string& file, int line, const std::string& what, const std::string& s, int lo, int hi) {
-  if (s.empty() || s.size() > 6 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+int parse_number(const std::string& file, int line, const std::string& what, const std::string& s,
+                 int lo, int hi) {
+  if (s.empty() || s.size() > 6 ||
+      !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
     throw DataError(file, line, what + " '" + s + "' is not a whole number");
   const int v = std::stoi(s);
   if (v < lo || v > hi)
-    throw DataError(file, line, what + " " + s + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+    throw DataError(
+        file, line,
+        what + " " + s + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   return v;
 }
 
 // A time of the service day, "HH:MM" with HH from 04 to 29 (after midnight counts on: 00:45 is
 // "24:45"), stored as HHMM; "none" is 0 (no such trip).
-int16_t parse_time(const std::string& file, int line, const std::string& what, const std::string& s) {
+int16_t parse_time(const std::string& file, int line, const std::string& what,
+                   const std::string& s) {
   if (s == "none") return 0;
-  const bool shape = s.size() == 5 && s[2] == ':' &&
-                     std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == ':'; });
+  const bool shape = s.size() == 5 && s[2] == ':' && std::all_of(s.begin(), s.end(), [](char c) {
+                       return (c >= '0' && c <= '9') || c == ':';
+                     });
   if (!shape) throw DataError(file, line, what + " '" + s + "' is not HH:MM or none");
   const int hh = std::stoi(s.substr(0, 2)), mm = std::stoi(s.substr(3, 2));
   if (hh < 4 || hh > 29 || mm > 59)
-    throw DataError(file, line, what + " " + s + " is outside 04:00 to 29:59 (write 00:45 as 24:45)");
+    throw DataError(file, line,
+                    what + " " + s + " is outside 04:00 to 29:59 (write 00:45 as 24:45)");
   return static_cast<int16_t>(hh * 100 + mm);
 }
 
 // "yes" 1 or "no" 0.
-uint8_t parse_yes_no(const std::string& file, int line, const std::string& what, const std::string& s) {
+uint8_t parse_yes_no(const std::string& file, int line, const std::string& what,
+                     const std::string& s) {
   if (s == "yes") return 1;
   if (s == "no") return 0;
   throw DataError(file, line, what + " '" + s + "' is neither yes nor no");
@@ -103,7 +117,8 @@ std::vector<std::string> split_stops(const std::string& field) {
 // The routes of routes.tsv or commuter_rail.tsv.
 std::vector<Route> read_routes(const std::string& path) {
   std::vector<Route> out;
-  for (const TsvRow& r : read_tsv(path, routes_header)) out.push_back({r.fields[0], split_stops(r.fields[1]), r.line});
+  for (const TsvRow& r : read_tsv(path, routes_header))
+    out.push_back({r.fields[0], split_stops(r.fields[1]), r.line});
   return out;
 }
 
@@ -149,13 +164,15 @@ void check_data_set(const DataSet& d, const std::string& dir) {
     check_name(cities_path, c.line, "municipality", c.municipality);
     check_name(cities_path, c.line, "county", c.county);
     if (!city_by_code.emplace(c.city, &c).second)
-      throw DataError(cities_path, c.line, "city code " + std::to_string(c.city) + " is listed twice");
+      throw DataError(cities_path, c.line,
+                      "city code " + std::to_string(c.city) + " is listed twice");
     if (!municipalities.insert(c.municipality).second)
       throw DataError(cities_path, c.line, "municipality '" + c.municipality + "' is listed twice");
     auto [it, fresh] = county_of_area.emplace(c.area, c.county);
     if (!fresh && it->second != c.county)
-      throw DataError(cities_path, c.line, "area " + std::to_string(c.area) + " is '" + it->second +
-                                               "' on an earlier row, not '" + c.county + "'");
+      throw DataError(cities_path, c.line,
+                      "area " + std::to_string(c.area) + " is '" + it->second +
+                          "' on an earlier row, not '" + c.county + "'");
   }
 
   // The stop names with their cities.
@@ -166,10 +183,13 @@ void check_data_set(const DataSet& d, const std::string& dir) {
     if (!stop_rows.emplace(s.name, &s).second)
       throw DataError(stops_path, s.line, "stop '" + s.name + "' is listed twice");
     if (!city_by_code.count(s.city))
-      throw DataError(stops_path, s.line, "city code " + std::to_string(s.city) + " of '" + s.name +
-                                              "' is not in cities.tsv");
+      throw DataError(
+          stops_path, s.line,
+          "city code " + std::to_string(s.city) + " of '" + s.name + "' is not in cities.tsv");
     if (!subway.count(s.name) && ++extra_count > trailer::extra_stops_block.records)
-      throw DataError(stops_path, s.line, "more than 384 stops that are not subway stations; the extra-stops block holds 384");
+      throw DataError(
+          stops_path, s.line,
+          "more than 384 stops that are not subway stations; the extra-stops block holds 384");
   }
 
   // The routes.
@@ -180,18 +200,22 @@ void check_data_set(const DataSet& d, const std::string& dir) {
       check_route_number(path, r.line, r.number, trailer::bus_no_capacity, "bus_no");
       const bool c_number = is_commuter_route(r.number);
       if (!rail && c_number)
-        throw DataError(path, r.line, "bus route '" + r.number +
-                                          "' begins with C; the quiz counts every such route as commuter rail");
+        throw DataError(path, r.line,
+                        "bus route '" + r.number +
+                            "' begins with C; the quiz counts every such route as commuter rail");
       if (rail) {
         const std::string digits = r.number.substr(1);
-        const bool numbered = r.number[0] == 'C' && !digits.empty() && digits[0] != '0' &&
-                              std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool numbered =
+            r.number[0] == 'C' && !digits.empty() && digits[0] != '0' &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!numbered || std::stoi(digits) > 17)
-          throw DataError(path, r.line, "commuter-rail line '" + r.number + "' must be numbered C1 to C17");
+          throw DataError(path, r.line,
+                          "commuter-rail line '" + r.number + "' must be numbered C1 to C17");
       }
       if (!route_numbers.insert(r.number).second)
         throw DataError(path, r.line, "route '" + r.number + "' is listed twice");
-      if (r.stops.size() < 2) throw DataError(path, r.line, "route '" + r.number + "' needs at least two stops");
+      if (r.stops.size() < 2)
+        throw DataError(path, r.line, "route '" + r.number + "' needs at least two stops");
       std::set<std::string> seen;
       for (const std::string& s : r.stops) {
         check_name(path, r.line, "stop name", s);
@@ -199,26 +223,33 @@ void check_data_set(const DataSet& d, const std::string& dir) {
           throw DataError(path, r.line, "stop '" + s + "' comes twice on route '" + r.number + "'");
         if (!stop_rows.count(s)) {
           if (subway.count(s))
-            throw DataError(path, r.line, "subway station '" + s + "' has no row in stops.tsv (its city code)");
-          throw DataError(path, r.line, "unknown stop '" + s + "': neither a subway station nor a name in stops.tsv");
+            throw DataError(path, r.line,
+                            "subway station '" + s + "' has no row in stops.tsv (its city code)");
+          throw DataError(
+              path, r.line,
+              "unknown stop '" + s + "': neither a subway station nor a name in stops.tsv");
         }
         used_stops.insert(s);
       }
       pairs += static_cast<int>(r.stops.size());
       if (pairs > trailer::bus_stops_block.records)
-        throw DataError(path, r.line, "more than 824 stop-route pairs up to route '" + r.number +
-                                          "'; the bus-stop block holds exactly 824");
+        throw DataError(path, r.line,
+                        "more than 824 stop-route pairs up to route '" + r.number +
+                            "'; the bus-stop block holds exactly 824");
     }
   };
   check_routes(d.bus_routes, routes_path, false);
   check_routes(d.rail_lines, rail_path, true);
   if (pairs != trailer::bus_stops_block.records) {
     const int last = d.rail_lines.empty() ? 0 : d.rail_lines.back().line;
-    throw DataError(rail_path, last, "only " + std::to_string(pairs) +
-                                         " stop-route pairs in routes.tsv and commuter_rail.tsv; the bus-stop block holds exactly 824");
+    throw DataError(rail_path, last,
+                    "only " + std::to_string(pairs) +
+                        " stop-route pairs in routes.tsv and commuter_rail.tsv; the bus-stop block "
+                        "holds exactly 824");
   }
   for (const StopRow& s : d.stops)
-    if (!used_stops.count(s.name)) throw DataError(stops_path, s.line, "stop '" + s.name + "' is used by no route");
+    if (!used_stops.count(s.name))
+      throw DataError(stops_path, s.line, "stop '" + s.name + "' is used by no route");
 
   // The points of interest.
   std::set<std::string> point_names;
@@ -228,24 +259,29 @@ void check_data_set(const DataSet& d, const std::string& dir) {
     if (!point_names.insert(p.name).second)
       throw DataError(points_path, p.line, "point '" + p.name + "' is listed twice");
     if (!subway.count(p.stop) && !stop_rows.count(p.stop))
-      throw DataError(points_path, p.line, "stop '" + p.stop + "' of '" + p.name +
-                                               "' is neither a subway station nor a stop of the routes");
+      throw DataError(points_path, p.line,
+                      "stop '" + p.stop + "' of '" + p.name +
+                          "' is neither a subway station nor a stop of the routes");
   }
   if (d.points.size() != static_cast<size_t>(trailer::points_block.records))
     throw DataError(points_path, d.points.empty() ? 0 : d.points.back().line,
-                    std::to_string(d.points.size()) + " points of interest; the points block holds exactly 262");
+                    std::to_string(d.points.size()) +
+                        " points of interest; the points block holds exactly 262");
 
   // The route facts.
   std::set<std::string> fact_routes;
   for (const RouteFacts& f : d.facts) {
-    check_route_number(facts_path, f.line, f.record.route_number, trailer::string3_capacity, "route_number");
+    check_route_number(facts_path, f.line, f.record.route_number, trailer::string3_capacity,
+                       "route_number");
     if (!fact_routes.insert(f.record.route_number).second)
       throw DataError(facts_path, f.line, "route '" + f.record.route_number + "' is listed twice");
-    if (f.record.time_between == 0) throw DataError(facts_path, f.line, "time_between must be 1 or more minutes");
+    if (f.record.time_between == 0)
+      throw DataError(facts_path, f.line, "time_between must be 1 or more minutes");
   }
   if (d.facts.size() != static_cast<size_t>(trailer::bus_times_block.records))
-    throw DataError(facts_path, d.facts.empty() ? 0 : d.facts.back().line,
-                    std::to_string(d.facts.size()) + " routes; the bus-times block holds exactly 186");
+    throw DataError(
+        facts_path, d.facts.empty() ? 0 : d.facts.back().line,
+        std::to_string(d.facts.size()) + " routes; the bus-times block holds exactly 186");
 }
 
 DataSet read_data_set(const std::string& dir, std::vector<std::string>* notes) {
@@ -254,18 +290,21 @@ DataSet read_data_set(const std::string& dir, std::vector<std::string>* notes) {
     const std::string path = path_of(dir, cities_file);
     for (const TsvRow& r : read_tsv(path, cities_header))
       d.cities.push_back({parse_number(path, r.line, "city code", r.fields[0], 1, 255), r.fields[1],
-                          parse_number(path, r.line, "area code", r.fields[2], 1, 255), r.fields[3], r.line});
+                          parse_number(path, r.line, "area code", r.fields[2], 1, 255), r.fields[3],
+                          r.line});
   }
   d.bus_routes = read_routes(path_of(dir, routes_file));
   d.rail_lines = read_routes(path_of(dir, rail_file));
   {
     const std::string path = path_of(dir, stops_file);
     for (const TsvRow& r : read_tsv(path, stops_header))
-      d.stops.push_back({r.fields[0], parse_number(path, r.line, "city code", r.fields[1], 1, 255), r.line});
+      d.stops.push_back(
+          {r.fields[0], parse_number(path, r.line, "city code", r.fields[1], 1, 255), r.line});
   }
   {
     const std::string path = path_of(dir, points_file);
-    for (const TsvRow& r : read_tsv(path, points_header)) d.points.push_back({r.fields[0], r.fields[1], r.line});
+    for (const TsvRow& r : read_tsv(path, points_header))
+      d.points.push_back({r.fields[0], r.fields[1], r.line});
   }
   {
     const std::string path = path_of(dir, facts_file);
@@ -276,7 +315,8 @@ DataSet read_data_set(const std::string& dir, std::vector<std::string>* notes) {
       f.record.last_bus = parse_time(path, r.line, "last_bus", r.fields[1]);
       f.record.last_sat_bus = parse_time(path, r.line, "last_sat_bus", r.fields[2]);
       f.record.sat_sun = parse_yes_no(path, r.line, "sat_sun", r.fields[3]);
-      f.record.time_between = static_cast<uint8_t>(parse_number(path, r.line, "time_between", r.fields[4], 0, 255));
+      f.record.time_between =
+          static_cast<uint8_t>(parse_number(path, r.line, "time_between", r.fields[4], 0, 255));
       f.record.wheelchair = parse_wheelchair(path, r.line, r.fields[5]);
       d.facts.push_back(f);
     }
@@ -284,16 +324,21 @@ DataSet read_data_set(const std::string& dir, std::vector<std::string>* notes) {
   {
     const std::string path = path_of(dir, config_file);
     const auto rows = read_tsv(path, config_header);
-    if (rows.size() != 1) throw DataError(path, rows.empty() ? 1 : rows[1].line, "needs exactly one row of five 0/1 values");
+    if (rows.size() != 1)
+      throw DataError(path, rows.empty() ? 1 : rows[1].line,
+                      "needs exactly one row of five 0/1 values");
     uint8_t v[5];
     for (int i = 0; i < 5; ++i)
-      v[i] = static_cast<uint8_t>(parse_number(path, rows[0].line, config_header[static_cast<size_t>(i)],
+      v[i] = static_cast<uint8_t>(parse_number(path, rows[0].line,
+                                               config_header[static_cast<size_t>(i)],
                                                rows[0].fields[static_cast<size_t>(i)], 0, 1));
     d.config = {v[0], v[1], v[2], v[3], v[4]};
   }
   check_data_set(d, dir);
   for (const std::string& f : sort_data_set(d))
-    if (notes) notes->push_back(path_of(dir, f.c_str()) + ": rows were not in canonical order; packed in that order");
+    if (notes)
+      notes->push_back(path_of(dir, f.c_str()) +
+                       ": rows were not in canonical order; packed in that order");
   return d;
 }
 

@@ -46,13 +46,13 @@ struct CityCode {
 };
 
 struct DataSet {
-  std::vector<Route> bus_routes;    // routes.tsv
-  std::vector<Route> rail_lines;    // commuter_rail.tsv
-  std::vector<StopRow> stops;       // stops.tsv
-  std::vector<PointRow> points;     // points.tsv
-  std::vector<RouteFacts> facts;    // route_facts.tsv
-  config_record config;             // config.tsv
-  std::vector<CityCode> cities;     // cities.tsv (code table; not carried by the trailer)
+  std::vector<Route> bus_routes;  // routes.tsv
+  std::vector<Route> rail_lines;  // commuter_rail.tsv
+  std::vector<StopRow> stops;     // stops.tsv
+  std::vector<PointRow> points;   // points.tsv
+  std::vector<RouteFacts> facts;  // route_facts.tsv
+  config_record config;           // config.tsv
+  std::vector<CityCode> cities;   // cities.tsv (code table; not carried by the trailer)
 };
 
 // The files of a data directory, in the order they are read.

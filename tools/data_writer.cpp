@@ -48,8 +48,9 @@ void write_data_set(const DataSet& d, const std::string& dir) {
   static const char* const wheelchair[] = {"no", "yes", "unknown"};
   for (const RouteFacts& f : d.facts) {
     const bustime_record& r = f.record;
-    rows.push_back({r.route_number, time_text(r.last_bus), time_text(r.last_sat_bus), r.sat_sun ? "yes" : "no",
-                    std::to_string(r.time_between), wheelchair[r.wheelchair > 2 ? 2 : r.wheelchair]});
+    rows.push_back({r.route_number, time_text(r.last_bus), time_text(r.last_sat_bus),
+                    r.sat_sun ? "yes" : "no", std::to_string(r.time_between),
+                    wheelchair[r.wheelchair > 2 ? 2 : r.wheelchair]});
   }
   write_tsv(dir + "/" + facts_file,
             {"route", "last_bus", "last_sat_bus", "sat_sun", "time_between", "wheelchair"}, rows);

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   const std::string cmd = argc > 1 ? argv[1] : "";
   try {
     if (cmd == "pack" && argc == 4) {
-      for (const std::string& note : pack::pack_command(argv[2], argv[3])) std::fprintf(stderr, "note: %s\n", note.c_str());
+      for (const std::string& note : pack::pack_command(argv[2], argv[3]))
+        std::fprintf(stderr, "note: %s\n", note.c_str());
       return 0;
     }
     if (cmd == "attach" && argc == 5) {

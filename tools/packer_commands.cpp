@@ -1,8 +1,9 @@
 #include "packer_commands.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "data_reader.h"
 #include "data_writer.h"
@@ -20,10 +21,12 @@ std::vector<std::string> pack_command(const std::string& data_dir, const std::st
   return notes;
 }
 
-void attach_command(const std::string& program, const std::string& trailer_path, const std::string& out) {
+void attach_command(const std::string& program, const std::string& trailer_path,
+                    const std::string& out) {
   const std::string t = read_whole_file(trailer_path);
   if (t.size() != static_cast<size_t>(trailer::trailer_size))
-    throw DataError(trailer_path, 0, "holds " + std::to_string(t.size()) + " bytes; a trailer is exactly 44955");
+    throw DataError(trailer_path, 0,
+                    "holds " + std::to_string(t.size()) + " bytes; a trailer is exactly 44955");
   const std::string p = read_whole_file(program);
   replace_file(out, p + t, 0755);
 }
@@ -31,7 +34,8 @@ void attach_command(const std::string& program, const std::string& trailer_path,
 void unpack_command(const std::string& input, const std::string& out_dir) {
   const DataSet d = unpack_trailer(trailer_of(read_whole_file(input), input), input);
   if (mkdir(out_dir.c_str(), 0755) != 0 && errno != EEXIST)
-    throw DataError(out_dir, 0, std::string("cannot create the directory: ") + std::strerror(errno));
+    throw DataError(out_dir, 0,
+                    std::string("cannot create the directory: ") + std::strerror(errno));
   write_data_set(d, out_dir);
 }
 

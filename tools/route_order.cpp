@@ -20,7 +20,8 @@ RouteKey key_of(std::string_view s) {
   while (i < s.size() && !(s[i] >= '0' && s[i] <= '9')) ++i;
   k.letters = s.substr(0, i);
   const size_t start = i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') k.number = k.number * 10 + static_cast<unsigned long>(s[i++] - '0');
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+    k.number = k.number * 10 + static_cast<unsigned long>(s[i++] - '0');
   k.digits = i - start;
   k.rest = s.substr(i);
   return k;

@@ -21,7 +21,8 @@ const std::map<std::string, SubwayStop>& subway_stops() {
     std::map<std::string, SubwayStop> m;
     const Transit& t = tables();
     for (int line = 1; line <= nolynes; ++line)
-      for (int stop = 1; stop <= t.lengthoflyne[line]; ++stop) m[systm_name(t, line, stop)] = {line, stop};
+      for (int stop = 1; stop <= t.lengthoflyne[line]; ++stop)
+        m[systm_name(t, line, stop)] = {line, stop};
     return m;
   }();
   return index;

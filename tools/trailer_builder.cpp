@@ -39,26 +39,30 @@ std::vector<uint8_t> build_trailer(const DataSet& d) {
 
   // Points in their file order; the index lists them in alphabetical order of their names.
   for (size_t k = 0; k < d.points.size(); ++k)
-    encode_point({d.points[k].name, d.points[k].stop, 33, 4212}, &t[block_start(trailer::points_block) + k * 66]);
+    encode_point({d.points[k].name, d.points[k].stop, 33, 4212},
+                 &t[block_start(trailer::points_block) + k * 66]);
   std::vector<size_t> by_name(d.points.size());
   std::iota(by_name.begin(), by_name.end(), size_t{0});
   std::stable_sort(by_name.begin(), by_name.end(),
                    [&](size_t a, size_t b) { return d.points[a].name < d.points[b].name; });
   for (size_t i = 0; i < by_name.size(); ++i)
-    encode_pointkey({static_cast<int16_t>(by_name[i] + 1)}, &t[block_start(trailer::points_index_block) + i * 2]);
+    encode_pointkey({static_cast<int16_t>(by_name[i] + 1)},
+                    &t[block_start(trailer::points_index_block) + i * 2]);
 
   // Extra stops: the stops that are no subway station, numbered in name order.
   const auto& subway = subway_stops();
   std::vector<const StopRow*> stops;
   for (const StopRow& s : d.stops) stops.push_back(&s);
-  std::stable_sort(stops.begin(), stops.end(), [](const StopRow* a, const StopRow* b) { return a->name < b->name; });
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const StopRow* a, const StopRow* b) { return a->name < b->name; });
   std::map<std::string, int> extra_number, city_of;
   for (const StopRow* s : stops) {
     city_of[s->name] = s->city;
     if (subway.count(s->name)) continue;
     const int k = static_cast<int>(extra_number.size()) + 1;
     extra_number[s->name] = k;
-    encode_extra_stop({s->name}, &t[block_start(trailer::extra_stops_block) + static_cast<size_t>(k - 1) * 31]);
+    encode_extra_stop(
+        {s->name}, &t[block_start(trailer::extra_stops_block) + static_cast<size_t>(k - 1) * 31]);
   }
   std::map<int, int> area_of;
   for (const CityCode& c : d.cities) area_of[c.city] = c.area;
@@ -75,7 +79,8 @@ std::vector<uint8_t> build_trailer(const DataSet& d) {
         p.place = i;
         const auto sub = subway.find(p.name);
         p.rec.lyne = static_cast<uint16_t>(sub != subway.end() ? sub->second.lyne : 9);
-        p.rec.stop = static_cast<uint16_t>(sub != subway.end() ? sub->second.stop : extra_number.at(p.name));
+        p.rec.stop =
+            static_cast<uint16_t>(sub != subway.end() ? sub->second.stop : extra_number.at(p.name));
         p.rec.bus_no = r.number;
         p.rec.bus_place = static_cast<uint8_t>(i + 1);
         p.rec.bus_subway_stop = p.rec.lyne <= 8 ? 1 : 0;

@@ -11,6 +11,8 @@ namespace pack {
 std::vector<uint8_t> build_trailer(const DataSet& d);
 
 // Where block `b` starts inside a trailer.
-inline size_t block_start(const trailer::Block& b) { return static_cast<size_t>(trailer::trailer_size - b.distance); }
+inline size_t block_start(const trailer::Block& b) {
+  return static_cast<size_t>(trailer::trailer_size - b.distance);
+}
 
 }  // namespace pack

@@ -13,7 +13,9 @@ namespace pack {
 std::vector<uint8_t> trailer_of(const std::string& bytes, const std::string& source) {
   const size_t n = static_cast<size_t>(trailer::trailer_size);
   if (bytes.size() < n)
-    throw DataError(source, 0, "holds " + std::to_string(bytes.size()) + " bytes, fewer than the trailer's 44955");
+    throw DataError(
+        source, 0,
+        "holds " + std::to_string(bytes.size()) + " bytes, fewer than the trailer's 44955");
   return std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(n), bytes.end());
 }
 
@@ -29,7 +31,8 @@ DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source)
   for (size_t k = 0; k < static_cast<size_t>(trailer::bus_times_block.records); ++k) {
     const bustime_record r = decode_bustime(&t[block_start(trailer::bus_times_block) + k * 11]);
     for (int16_t v : {r.last_bus, r.last_sat_bus})
-      if (v != 0 && (v < 400 || v > 2959 || v % 100 > 59)) fail("bus-times", k, "a time that is not HH:MM");
+      if (v != 0 && (v < 400 || v > 2959 || v % 100 > 59))
+        fail("bus-times", k, "a time that is not HH:MM");
     if (r.sat_sun > 1) fail("bus-times", k, "sat_sun is not 0 or 1");
     if (r.wheelchair > 2) fail("bus-times", k, "wheelchair is not 0, 1 or 2");
     d.facts.push_back({r, 0});
@@ -37,7 +40,8 @@ DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source)
 
   for (size_t k = 0; k < static_cast<size_t>(trailer::points_block.records); ++k) {
     const newinterestrecordtype p = decode_point(&t[block_start(trailer::points_block) + k * 66]);
-    if (p.index != 33 || p.logical_i != 4212) fail("points", k, "index and logical_i are not 33 and 4212");
+    if (p.index != 33 || p.logical_i != 4212)
+      fail("points", k, "index and logical_i are not 33 and 4212");
     d.points.push_back({p.newinfo, p.stop, 0});
   }
 
@@ -55,7 +59,9 @@ DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source)
     std::string name;
     if (r.lyne >= 1 && r.lyne <= 8) {
       name = subway_name(r.lyne, r.stop);
-      if (name.empty()) fail("bus-stop", k, "no subway stop " + std::to_string(r.stop) + " on line " + std::to_string(r.lyne));
+      if (name.empty())
+        fail("bus-stop", k,
+             "no subway stop " + std::to_string(r.stop) + " on line " + std::to_string(r.lyne));
     } else if (r.lyne == 9) {
       if (r.stop < 1 || r.stop > extra.size() || extra[r.stop - 1].empty())
         fail("bus-stop", k, "extra stop " + std::to_string(r.stop) + " is empty or missing");
@@ -66,18 +72,23 @@ DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source)
     }
     if (r.bus_no.empty()) fail("bus-stop", k, "empty route number");
     if (!route_stops[r.bus_no].emplace(r.bus_place, name).second)
-      fail("bus-stop", k, "route '" + r.bus_no + "' has place " + std::to_string(r.bus_place) + " twice");
+      fail("bus-stop", k,
+           "route '" + r.bus_no + "' has place " + std::to_string(r.bus_place) + " twice");
     auto [it, fresh] = city_of.emplace(name, c.city);
-    if (!fresh && it->second != c.city) fail("city", k, "records of '" + name + "' disagree on the city code");
+    if (!fresh && it->second != c.city)
+      fail("city", k, "records of '" + name + "' disagree on the city code");
   }
   for (size_t k = 0; k < extra.size(); ++k)
-    if (!extra[k].empty() && !extra_used[k]) fail("extra-stops", k, "'" + extra[k] + "' is used by no bus-stop record");
+    if (!extra[k].empty() && !extra_used[k])
+      fail("extra-stops", k, "'" + extra[k] + "' is used by no bus-stop record");
 
   for (const auto& [number, places] : route_stops) {
     Route r{number, {}, 0};
     int expect = 1;
     for (const auto& [place, name] : places) {
-      if (place != expect) throw DataError(source, 0, "route '" + number + "' has no stop at place " + std::to_string(expect));
+      if (place != expect)
+        throw DataError(source, 0,
+                        "route '" + number + "' has no stop at place " + std::to_string(expect));
       r.stops.push_back(name);
       ++expect;
     }

@@ -1,14 +1,15 @@
 #include "tsv_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pack {
 
@@ -65,7 +66,8 @@ std::vector<TsvRow> read_tsv(const std::string& path, const std::vector<std::str
     std::string s = text.substr(from, end - from);
     from = end + 1;
     ++line;
-    if (!s.empty() && s.back() == '\r') throw DataError(path, line, "line ends in CR LF; use plain LF");
+    if (!s.empty() && s.back() == '\r')
+      throw DataError(path, line, "line ends in CR LF; use plain LF");
     std::vector<std::string> fields = split_tabs(s);
     if (!saw_header) {
       if (fields != header) {
@@ -78,8 +80,9 @@ std::vector<TsvRow> read_tsv(const std::string& path, const std::vector<std::str
     }
     if (s.empty()) throw DataError(path, line, "blank line");
     if (fields.size() != header.size())
-      throw DataError(path, line, "expected " + std::to_string(header.size()) + " tab-separated fields, found " +
-                                      std::to_string(fields.size()));
+      throw DataError(path, line,
+                      "expected " + std::to_string(header.size()) +
+                          " tab-separated fields, found " + std::to_string(fields.size()));
     rows.push_back({line, std::move(fields)});
   }
   if (!saw_header) throw DataError(path, 1, "the file is empty; it needs its header row");
@@ -101,13 +104,18 @@ void write_tsv(const std::string& path, const std::vector<std::string>& header,
 void replace_file(const std::string& path, const std::string& bytes, unsigned mode) {
   std::string tmpl = directory_of(path) + "/.zarnip_pack.XXXXXX";
   const int fd = mkstemp(tmpl.data());
-  if (fd < 0) throw DataError(path, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno));
+  if (fd < 0)
+    throw DataError(
+        path, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno));
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false; else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   const int saved = errno;
   ok = ok && fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;

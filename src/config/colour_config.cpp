@@ -41,9 +41,7 @@ void transfer_record(Program& p, bool write) {
 }
 
 // The colour decision: never colour on a terminal that cannot show it.
-bool decide_colour(Program& p, bool wanted) {
-  return wanted && !p.console.platform->monochrome();
-}
+bool decide_colour(Program& p, bool wanted) { return wanted && !p.console.platform->monochrome(); }
 
 }  // namespace
 

@@ -100,8 +100,10 @@ uint16_t write_config(const std::string& path, const config_record& r) {
   uint16_t rc = 0;
   const off_t copied = copy_all(original, fd);
   ::close(original);
-  if (copied < 0) rc = io_result_of(errno, 101);
-  else if (copied != st.st_size || copied < trailer::config_offset) rc = 100;
+  if (copied < 0)
+    rc = io_result_of(errno, 101);
+  else if (copied != st.st_size || copied < trailer::config_offset)
+    rc = 100;
   if (rc == 0) step_done(WriteStep::copied);
 
   if (rc == 0) {
@@ -111,24 +113,32 @@ uint16_t write_config(const std::string& path, const config_record& r) {
     ssize_t n;
     do n = ::pwrite(fd, bytes, sizeof bytes, at);
     while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof bytes)) rc = n < 0 ? io_result_of(errno, 101) : 101;
-    else step_done(WriteStep::record_written);
+    if (n != static_cast<ssize_t>(sizeof bytes))
+      rc = n < 0 ? io_result_of(errno, 101) : 101;
+    else
+      step_done(WriteStep::record_written);
   }
   if (rc == 0) {
     // The owner first: changing it clears the set-id bits that the mode then puts back.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
       // Not permitted for another user's file; the copy keeps ours.
     }
-    if (::fchmod(fd, st.st_mode & 07777) != 0) rc = io_result_of(errno, 101);
-    else step_done(WriteStep::mode_set);
+    if (::fchmod(fd, st.st_mode & 07777) != 0)
+      rc = io_result_of(errno, 101);
+    else
+      step_done(WriteStep::mode_set);
   }
   if (rc == 0) {
-    if (::fsync(fd) != 0) rc = io_result_of(errno, 101);
-    else step_done(WriteStep::flushed);
+    if (::fsync(fd) != 0)
+      rc = io_result_of(errno, 101);
+    else
+      step_done(WriteStep::flushed);
   }
   if (rc == 0) {
-    if (::rename(temp.c_str(), real.c_str()) != 0) rc = io_result_of(errno, 101);
-    else step_done(WriteStep::renamed);
+    if (::rename(temp.c_str(), real.c_str()) != 0)
+      rc = io_result_of(errno, 101);
+    else
+      step_done(WriteStep::renamed);
   }
   if (rc != 0) ::unlink(temp.c_str());
   ::close(fd);
@@ -151,12 +161,13 @@ void remove_stale_copies(const std::string& path) {
     const std::string full = dir + "/" + name;
     const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     // Only our own plain files, old enough, whose replacement no longer holds them.
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-        held.st_mtime + stale_after_seconds < ::time(nullptr) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(full.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
-        named.st_dev == held.st_dev)
+        held.st_mtime + stale_after_seconds < ::time(nullptr) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &named) == 0 &&
+        named.st_ino == held.st_ino && named.st_dev == held.st_dev)
       ::unlink(full.c_str());
     ::close(fd);
   }

@@ -35,7 +35,8 @@ void copy_track_rows(const total_screen_t& from, total_screen_t& to) {
 
 void recolour_body(total_screen_t& car, uint8_t attrib) {
   for (int row = body_top; row <= body_bottom; ++row)
-    for (int column = body_left; column <= body_right; ++column) cell(car, column, row).attrib = attrib;
+    for (int column = body_left; column <= body_right; ++column)
+      cell(car, column, row).attrib = attrib;
 }
 
 void copy_arrival_row(const total_screen_t& car, total_screen_t& screen, int z, int row) {

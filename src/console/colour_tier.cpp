@@ -8,11 +8,21 @@
 
 namespace {
 
-constexpr std::array<Rgb, 16> vga = {{{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00},
-                                      {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
-                                      {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55},
-                                      {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-                                      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55},
+constexpr std::array<Rgb, 16> vga = {{{0x00, 0x00, 0x00},
+                                      {0x00, 0x00, 0xAA},
+                                      {0x00, 0xAA, 0x00},
+                                      {0x00, 0xAA, 0xAA},
+                                      {0xAA, 0x00, 0x00},
+                                      {0xAA, 0x00, 0xAA},
+                                      {0xAA, 0x55, 0x00},
+                                      {0xAA, 0xAA, 0xAA},
+                                      {0x55, 0x55, 0x55},
+                                      {0x55, 0x55, 0xFF},
+                                      {0x55, 0xFF, 0x55},
+                                      {0x55, 0xFF, 0xFF},
+                                      {0xFF, 0x55, 0x55},
+                                      {0xFF, 0x55, 0xFF},
+                                      {0xFF, 0xFF, 0x55},
                                       {0xFF, 0xFF, 0xFF}}};
 
 // The RGB of xterm palette entry 16-255 (the 6x6x6 cube, then the grey ramp).
@@ -91,8 +101,7 @@ int terminfo_colours_of(std::string_view entry) {
   if (numbers <= colors_capability) return 0;
   at += colors_capability * number_size;
   if (at + number_size > entry.size()) return -1;
-  const int32_t value =
-      number_size == 2 ? static_cast<int16_t>(le16(entry, at)) : le32(entry, at);
+  const int32_t value = number_size == 2 ? static_cast<int16_t>(le16(entry, at)) : le32(entry, at);
   return value < 0 ? 0 : value;  // absent or cancelled: no colours
 }
 
@@ -152,7 +161,7 @@ TerminalEnvironment read_terminal_environment() {
   env.no_color = get("NO_COLOR");
   if (env.term)
     env.terminfo_colours = find_terminfo_colours(
-        *env.term, terminfo_dirs(std::getenv("TERMINFO"), std::getenv("HOME"),
-                                 std::getenv("TERMINFO_DIRS")));
+        *env.term,
+        terminfo_dirs(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
   return env;
 }

@@ -11,8 +11,8 @@ constexpr char esc = '\x1b';
 // What the bytes at the front of the input are.
 struct Match {
   enum Kind { key, drop, more, overlong } kind;  // overlong: drop it and the rest of it
-  size_t length = 0;  // the bytes it covers
-  std::string codes;  // the key codes, for a key
+  size_t length = 0;                             // the bytes it covers
+  std::string codes;                             // the key codes, for a key
 };
 
 Match key(size_t length, std::string codes) { return {Match::key, length, std::move(codes)}; }
@@ -26,31 +26,67 @@ Match overlong(size_t length) { return {Match::overlong, length, {}}; }
 // The key of CSI n ~ (and rxvt's n ^, n @, n $ for the same key with Ctrl or Shift).
 int tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return scan::home;  // vt220, rxvt
-    case 2: return scan::insert;
-    case 3: return scan::del;
-    case 4: case 8: return scan::end;
-    case 5: return scan::page_up;
-    case 6: return scan::page_down;
-    case 11: case 12: case 13: case 14: case 15: return scan::f1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return scan::f1 + 5 + (n - 17);
-    case 23: return scan::f11;
-    case 24: return scan::f12;
-    default: return -1;
+    case 1:
+    case 7:
+      return scan::home;  // vt220, rxvt
+    case 2:
+      return scan::insert;
+    case 3:
+      return scan::del;
+    case 4:
+    case 8:
+      return scan::end;
+    case 5:
+      return scan::page_up;
+    case 6:
+      return scan::page_down;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return scan::f1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return scan::f1 + 5 + (n - 17);
+    case 23:
+      return scan::f11;
+    case 24:
+      return scan::f12;
+    default:
+      return -1;
   }
 }
 
 // The key of a final byte shared by the CSI and SS3 forms (cursor keys, Home, End, F1-F4).
 int cursor_key(char final) {
   switch (final) {
-    case 'A': case 'a': return scan::up;  // lower case: rxvt with Shift or Ctrl
-    case 'B': case 'b': return scan::down;
-    case 'C': case 'c': return scan::right;
-    case 'D': case 'd': return scan::left;
-    case 'H': return scan::home;
-    case 'F': return scan::end;
-    case 'P': case 'Q': case 'R': case 'S': return scan::f1 + (final - 'P');
-    default: return -1;
+    case 'A':
+    case 'a':
+      return scan::up;  // lower case: rxvt with Shift or Ctrl
+    case 'B':
+    case 'b':
+      return scan::down;
+    case 'C':
+    case 'c':
+      return scan::right;
+    case 'D':
+    case 'd':
+      return scan::left;
+    case 'H':
+      return scan::home;
+    case 'F':
+      return scan::end;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return scan::f1 + (final - 'P');
+    default:
+      return -1;
   }
 }
 
@@ -110,9 +146,11 @@ Match match_ss3(std::string_view b) {
     if ((ch >= '0' && ch <= '9') || ch == ';') continue;
     if (ch >= 0x40 && ch <= 0x7E) {
       // The keypad in application mode: digits, Enter and the operators.
-      if (ch >= 'p' && ch <= 'y') return key(i + 1, std::string(1, static_cast<char>('0' + (ch - 'p'))));
+      if (ch >= 'p' && ch <= 'y')
+        return key(i + 1, std::string(1, static_cast<char>('0' + (ch - 'p'))));
       if (ch == 'M') return key(i + 1, "\r");
-      if (ch >= 'j' && ch <= 'o' && ch != 'l') return key(i + 1, std::string(1, "*+,-./"[ch - 'j']));
+      if (ch >= 'j' && ch <= 'o' && ch != 'l')
+        return key(i + 1, std::string(1, "*+,-./"[ch - 'j']));
       const int k = cursor_key(ch);
       if (k < 0) return drop(i + 1);
       return extended(i + 1, static_cast<uint8_t>(k));
@@ -172,7 +210,6 @@ Match match_utf8(std::string_view b, bool settle) {
   if (code < 0) return drop(n);
   return key(n, std::string(1, static_cast<char>(code)));
 }
-
 
 // Plain bytes: printable characters and control keys as the console reports them.
 Match match_front(std::string_view b, bool settle) {

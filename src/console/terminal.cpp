@@ -21,8 +21,8 @@ namespace {
 // What the signal handlers share with the program: flags, the wake-up pipe and the settings to
 // put back. Handlers only set flags, write the pipe, write fixed bytes and call tcsetattr.
 struct SignalShared {
-  volatile sig_atomic_t raw_active = 0;  // raw mode is on: a way out must put the terminal back
-  volatile sig_atomic_t want_raw = 0;    // raw mode is wanted again after a stop
+  volatile sig_atomic_t raw_active = 0;   // raw mode is on: a way out must put the terminal back
+  volatile sig_atomic_t want_raw = 0;     // raw mode is wanted again after a stop
   volatile sig_atomic_t stop_signal = 0;  // the first SIGTERM, SIGHUP or SIGINT
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
@@ -42,8 +42,8 @@ struct InstalledHandler {
   int signo;
   struct sigaction previous;
 };
-InstalledHandler installed[std::size(stop_signals) + std::size(fatal_signals) +
-                           std::size(other_signals)];
+InstalledHandler
+    installed[std::size(stop_signals) + std::size(fatal_signals) + std::size(other_signals)];
 size_t installed_count = 0;
 
 static_assert(sizeof(total_screen_t) == 4000, "the screen is compared as bytes");
@@ -124,7 +124,7 @@ void on_suspend(int);
 
 // The handler of SIGTSTP as installed.
 struct sigaction suspend_action() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_suspend;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -136,7 +136,7 @@ struct sigaction suspend_action() {
 void on_suspend(int) {
   const int saved_errno = errno;
   put_terminal_back();
-  struct sigaction dfl{};
+  struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, nullptr);
@@ -161,10 +161,10 @@ void on_fatal_signal(int signo) {
 
 // Installs handler for signo unless the signal was set to be ignored or handled elsewhere.
 void install(int signo, void (*handler)(int), int flags) {
-  struct sigaction previous{};
+  struct sigaction previous {};
   if (sigaction(signo, nullptr, &previous) < 0) return;
   if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_DFL) return;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
@@ -225,7 +225,8 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
   size_ = query_size();
 
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) shared.wake_read = fds[0], shared.wake_write = fds[1];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0)
+    shared.wake_read = fds[0], shared.wake_write = fds[1];
 
   // The settings are saved once, before anything changes them.
   have_terminal_ = tcgetattr(STDIN_FILENO, &shared.saved) == 0;
@@ -396,8 +397,7 @@ bool TerminalPlatform::sleep_until(int64_t deadline_ns, bool for_key) {
     if (const auto d = decoder_.deadline()) wake_at = std::min(wake_at, *d * ns_per_ms);
     if (blinking_ && have_frame_)
       wake_at = std::min(wake_at, next_blink_change(now / ns_per_ms) * ns_per_ms);
-    pollfd fds[2] = {{input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0},
-                     {shared.wake_read, POLLIN, 0}};
+    pollfd fds[2] = {{input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
     timespec timeout{};
     if (wake_at != forever) {
       const int64_t left = std::max<int64_t>(0, wake_at - now);
@@ -471,7 +471,8 @@ TimeOfDay TerminalPlatform::time_of_day() {
   tm local{};
   localtime_r(&ts.tv_sec, &local);
   return TimeOfDay{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                   static_cast<uint16_t>(local.tm_sec), static_cast<uint16_t>(ts.tv_nsec / 10'000'000)};
+                   static_cast<uint16_t>(local.tm_sec),
+                   static_cast<uint16_t>(ts.tv_nsec / 10'000'000)};
 }
 
 bool TerminalPlatform::monochrome() { return tier_ == ColourTier::mono; }

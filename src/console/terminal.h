@@ -59,9 +59,9 @@ class TerminalPlatform : public Platform {
   int last_column_ = 1, last_row_ = 1;
   bool last_visible_ = false;
   bool have_frame_ = false;
-  bool blinking_ = false;  // the last frame has blinking cells
+  bool blinking_ = false;       // the last frame has blinking cells
   bool frame_changed_ = false;  // the last frame differs from the one sent
-  bool sent_blink_on_ = true;  // the blink phase of the frame sent
+  bool sent_blink_on_ = true;   // the blink phase of the frame sent
   int64_t delay_deadline_ns_ = 0;
   bool delay_scheduled_ = false;
   bool delay_owed_ = false;  // the schedule is ahead of the clock: sleep before the next sight

@@ -46,8 +46,9 @@ uint8_t VirtualPlatform::read_key() {
 void VirtualPlatform::delay(int ms) { advance_to(now + ms); }
 
 TimeOfDay VirtualPlatform::time_of_day() {
-  const int64_t base = ((midnight_offset.hour * 60 + midnight_offset.minute) * 60 +
-                        midnight_offset.second) * 1000 + midnight_offset.hundredths * 10;
+  const int64_t base =
+      ((midnight_offset.hour * 60 + midnight_offset.minute) * 60 + midnight_offset.second) * 1000 +
+      midnight_offset.hundredths * 10;
   const int64_t t = (base + now) % 86'400'000;
   return TimeOfDay{static_cast<uint16_t>(t / 3'600'000), static_cast<uint16_t>(t / 60'000 % 60),
                    static_cast<uint16_t>(t / 1000 % 60), static_cast<uint16_t>(t / 10 % 100)};

@@ -17,17 +17,29 @@ struct listed_stop {
 
 // Stops asked by name in place of a drawn record, with their fixed answers (1..18).
 constexpr std::array<listed_stop, 18> exception{{
-    {"allston street", false}, {"boston college", false}, {"colburne", false},
-    {"fordham rd", false},     {"long avenue", false},    {"mount hood", false},
-    {"south street", false},   {"summit", false},         {"wallingford", false},
-    {"warren", false},         {"blandford street", true}, {"babcock street", true},
-    {"charles", false},        {"government center", false}, {"museum", false},
-    {"pleasant", false},       {"science park", false},   {"state", false},
+    {"allston street", false},
+    {"boston college", false},
+    {"colburne", false},
+    {"fordham rd", false},
+    {"long avenue", false},
+    {"mount hood", false},
+    {"south street", false},
+    {"summit", false},
+    {"wallingford", false},
+    {"warren", false},
+    {"blandford street", true},
+    {"babcock street", true},
+    {"charles", false},
+    {"government center", false},
+    {"museum", false},
+    {"pleasant", false},
+    {"science park", false},
+    {"state", false},
 }};
 
 // Stops that count as both a subway and a bus stop whatever their records say.
-constexpr std::array<std::string_view, 5> always_both{
-    "museum", "northeastern", "longwood avenuel", "south huntington", "fenwood road"};
+constexpr std::array<std::string_view, 5> always_both{"museum", "northeastern", "longwood avenuel",
+                                                      "south huntington", "fenwood road"};
 
 // True if name is one of the stops that always count as both.
 bool is_always_both(const std::string& name) {
@@ -91,7 +103,8 @@ void ask_if_bus(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
     q.answers[2] = "False";
     d.question_string = cap(name) + " is  BOTH  a subway and bus stop?";
     if (k == 0)
-      *entry = {question_type, static_cast<int16_t>(rec.lyne), static_cast<uint8_t>(rec.stop & 0xFF)};
+      *entry = {question_type, static_cast<int16_t>(rec.lyne),
+                static_cast<uint8_t>(rec.stop & 0xFF)};
     else
       *entry = {question_type, static_cast<int16_t>(x), 0};  // matches no record's entry
     return;

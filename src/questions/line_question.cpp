@@ -18,8 +18,16 @@ using line_labels = std::array<std::string, 10>;  // 1..9
 // The nine choice labels: lines 1 to 8, then the commuter rail.
 line_labels make_labels() {
   line_labels colors{};
-  const char* const text[10] = {"",    "GREEN E Heath", "GREEN B Boston College", "GREEN C Cleveland Circle",
-                                "GREEN D Riverside", "RED", "RED", "ORANGE", "BLUE", "COMMUTER RAIL"};
+  const char* const text[10] = {"",
+                                "GREEN E Heath",
+                                "GREEN B Boston College",
+                                "GREEN C Cleveland Circle",
+                                "GREEN D Riverside",
+                                "RED",
+                                "RED",
+                                "ORANGE",
+                                "BLUE",
+                                "COMMUTER RAIL"};
   for (int n = 1; n <= 8; ++n) colors[n] = std::string(text[n]) + " LINE";
   colors[commuter_rail] = text[commuter_rail];
   return colors;
@@ -82,8 +90,10 @@ bool try_line_question(Program& p, Dispatch& d, uint8_t kind, const line_labels&
     for (int n = 1; n <= 8; ++n) {
       if (colors[n] != q.answers[m]) continue;
       if (on_line(t, n, name)) {
-        if (q.secondcorrect == 0) q.secondcorrect = static_cast<uint8_t>(m);
-        else if (q.thirdcorrect == 0) q.thirdcorrect = static_cast<uint8_t>(m);
+        if (q.secondcorrect == 0)
+          q.secondcorrect = static_cast<uint8_t>(m);
+        else if (q.thirdcorrect == 0)
+          q.thirdcorrect = static_cast<uint8_t>(m);
       }
       break;
     }
@@ -145,9 +155,12 @@ void ask_line(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
   for (int attempt = 1; attempt <= 100; ++attempt) {
     for (int a = 1; a <= 3; ++a) p.quiz.answers[a].clear();
     int rnd_line;
-    if (Random(p, 9) < 2) rnd_line = 1 + Random(p, 4);
-    else if (Random(p, 4) == 0) rnd_line = commuter_rail;
-    else rnd_line = 5 + Random(p, 5);
+    if (Random(p, 9) < 2)
+      rnd_line = 1 + Random(p, 4);
+    else if (Random(p, 4) == 0)
+      rnd_line = commuter_rail;
+    else
+      rnd_line = 5 + Random(p, 5);
     const bool made = rnd_line == commuter_rail
                           ? try_commuter_question(p, d, question_type)
                           : try_line_question(p, d, question_type, colors, rnd_line);

@@ -30,8 +30,8 @@ bool any_begins_with(const std::array<std::string, 5>& stop, std::string_view pr
 void ask_points(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
   Quiz& q = p.quiz;
   Transit& t = p.transit;
-  const int points = std::clamp<int>(t.number_points_interest, 0,
-                                     static_cast<int>(t.pointkeyarray.size()) - 1);
+  const int points =
+      std::clamp<int>(t.number_points_interest, 0, static_cast<int>(t.pointkeyarray.size()) - 1);
   const int records = loaded_bus_records(t);
   history_record_type* entry = entry_being_made(q);
   if (points == 0 || records == 0 || !entry) {  // nothing to ask about, or no wrong choices
@@ -44,7 +44,8 @@ void ask_points(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
     const int drawn = 1 + Random(p, points);
     bool repeat = false;
     for (int k = 1; k <= answered_entries(q) && !repeat; ++k)
-      repeat = q.HISTORY_ARRAY[k].question_type == question_type && q.HISTORY_ARRAY[k].line == drawn;
+      repeat =
+          q.HISTORY_ARRAY[k].question_type == question_type && q.HISTORY_ARRAY[k].line == drawn;
     if (!repeat) x = drawn;
   }
   if (x == 0) {
@@ -73,7 +74,8 @@ void ask_points(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
   const bool near_copley = begins_with(right, "arlin");
   std::array<std::string, 5> stop{};  // 1..4
   for (int attempt = 1; attempt <= 300; ++attempt) {
-    for (int a = 1; a <= 4; ++a) stop[a] = get_name(p, static_cast<int16_t>(1 + Random(p, records)));
+    for (int a = 1; a <= 4; ++a)
+      stop[a] = get_name(p, static_cast<int16_t>(1 + Random(p, records)));
     stop[d.correct] = right.substr(0, trailer::strbig_capacity);
     if (has_twin(stop)) continue;
     if (near_prudential && any_begins_with(stop, "prud")) continue;

@@ -6,9 +6,7 @@
 namespace {
 
 // The whole percentage of right answers, truncated; exact, so 29 of 100 is 29.
-long score_percent(uint16_t no_correct, int16_t asked) {
-  return (100L * no_correct) / asked;
-}
+long score_percent(uint16_t no_correct, int16_t asked) { return (100L * no_correct) / asked; }
 
 }  // namespace
 

@@ -40,15 +40,20 @@ bool may_write(const std::string& path) {
 
 uint16_t io_result_of(int err, uint16_t otherwise) {
   switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return 5;
-    default: return otherwise;
+    case ETXTBSY:
+      return 5;
+    default:
+      return otherwise;
   }
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 // A seed that differs from run to run: the clock's finest count, folded to 32 bits.
 uint32_t clock_seed() {
-  const auto ticks = static_cast<uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  const auto ticks =
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   return static_cast<uint32_t>(ticks ^ (ticks >> 32));
 }
 

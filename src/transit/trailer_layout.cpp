@@ -26,8 +26,8 @@ void encode_config(const config_record& r, uint8_t* p) {
 }
 
 bustime_record decode_bustime(const uint8_t* p) {
-  return {get_pstring(p, trailer::string3_capacity), get_i16(p + 4), get_i16(p + 6), p[8], p[9],
-          p[10]};
+  return {
+      get_pstring(p, trailer::string3_capacity), get_i16(p + 4), get_i16(p + 6), p[8], p[9], p[10]};
 }
 
 void encode_bustime(const bustime_record& r, uint8_t* p) {
@@ -67,8 +67,9 @@ void encode_city(const city_data_record_type& r, uint8_t* p) {
 }
 
 bus_array_record decode_bus_stop(const uint8_t* p) {
-  return {get_u16(p), get_u16(p + 2), get_pstring(p + 4, trailer::bus_no_capacity), p[9], p[10],
-          static_cast<char>(p[11]), get_i16(p + 12)};
+  return {get_u16(p),     get_u16(p + 2), get_pstring(p + 4, trailer::bus_no_capacity),
+          p[9],           p[10],          static_cast<char>(p[11]),
+          get_i16(p + 12)};
 }
 
 void encode_bus_stop(const bus_array_record& r, uint8_t* p) {

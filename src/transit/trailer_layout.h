@@ -75,9 +75,9 @@ struct city_data_record_type {
 };
 
 struct bus_array_record {
-  uint16_t lyne = 0;    // 1..8 subway line, 9 extra stop
-  uint16_t stop = 0;    // stop on that line, or extra stop number 1..384
-  std::string bus_no;   // bus_no_type: route, "C1".."C17" for commuter rail
+  uint16_t lyne = 0;   // 1..8 subway line, 9 extra stop
+  uint16_t stop = 0;   // stop on that line, or extra stop number 1..384
+  std::string bus_no;  // bus_no_type: route, "C1".."C17" for commuter rail
   uint8_t bus_place = 0;
   uint8_t bus_subway_stop = 0;  // Boolean
   char bus_ends = 'm';          // 's' first, 'e' last, 'm' between

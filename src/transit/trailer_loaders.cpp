@@ -80,12 +80,12 @@ void load_route_data(Program& p) {
     t.no_time_records = 0;
     if (t.no_bus_records > 0) {
       int32_t size = 0;
-      if (file_open_read(t.bstime_block, t.exe_name) == 0 &&
-          file_size(t.bstime_block, size) == 0 && size > 0) {
+      if (file_open_read(t.bstime_block, t.exe_name) == 0 && file_size(t.bstime_block, size) == 0 &&
+          size > 0) {
         if (file_seek(t.bstime_block, t.exe_size - trailer::bus_times_block.distance) != 0) halt(0);
         const int32_t read = read_block(t.bstime_block, trailer::bus_times_block, bytes);
-        const int32_t times = decode_records(bytes, read, trailer::bus_times_block,
-                                             t.bustime_array, decode_bustime);
+        const int32_t times =
+            decode_records(bytes, read, trailer::bus_times_block, t.bustime_array, decode_bustime);
         file_close(t.bstime_block);
         t.no_time_records = static_cast<int16_t>(times);
       }

@@ -38,8 +38,8 @@ std::string get_name(Program& p, int16_t local_index) {
   // Opened afresh for every lookup: nothing is cached between questions.
   if (t.extra_bus_file.fd >= 0) file_close(t.extra_bus_file);
   if (file_open_read(t.extra_bus_file, t.exe_name) != 0) return blank_name;
-  if (const uint16_t rc = file_seek(t.extra_bus_file,
-                                    record_position(t, trailer::extra_stops_block, r.stop)))
+  if (const uint16_t rc =
+          file_seek(t.extra_bus_file, record_position(t, trailer::extra_stops_block, r.stop)))
     run_error(rc);
   uint8_t raw[31];
   if (const uint16_t rc = file_read_exact(t.extra_bus_file, raw, sizeof raw)) run_error(rc);

@@ -11,18 +11,18 @@
 
 constexpr int nolynes = 8;
 
-using stopnames = std::array<std::string, 34>;   // 1..33, slot 0 unused
-using stopsystm = std::array<stopnames, 9>;      // 1..8, slot 0 unused
+using stopnames = std::array<std::string, 34>;           // 1..33, slot 0 unused
+using stopsystm = std::array<stopnames, 9>;              // 1..8, slot 0 unused
 using bus_array_t = std::array<bus_array_record, 1502>;  // 1..1501
 
 struct Transit {
-  std::unique_ptr<stopsystm> systm;          // built at start-up
-  std::array<int16_t, 9> lengthoflyne{};     // 1..8
+  std::unique_ptr<stopsystm> systm;       // built at start-up
+  std::array<int16_t, 9> lengthoflyne{};  // 1..8
 
   std::string exe_name;
   int32_t exe_size = 0;
 
-  std::unique_ptr<bus_array_t> bus_array;    // 1..no_bus_records in use
+  std::unique_ptr<bus_array_t> bus_array;  // 1..no_bus_records in use
   int16_t no_bus_records = 0;
   std::array<bustime_record, 201> bustime_array{};  // 1..200
   int16_t no_time_records = 0;
