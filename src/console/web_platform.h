@@ -1,0 +1,54 @@
+#pragma once
+// The console in a web page: frames go to the page's terminal widget (xterm.js) in true colour,
+// the widget's key bytes come back through the key decoder, and every wait is one asynchronous
+// wait that a key or the deadline ends, so the page's event loop runs meanwhile.
+#include <cstdint>
+#include <string>
+
+#include "console/frame_writer.h"
+#include "console/key_decoder.h"
+#include "console/platform.h"
+
+class WebPlatform : public Platform {
+ public:
+  // Mounts storage_dir on the browser's storage (IndexedDB) and loads what an earlier visit
+  // kept there. Without storage the directory still works, but nothing in it can be flushed:
+  // a flush (fsync) fails, as on a disk that refuses writes.
+  WebPlatform(const std::string& storage_dir, std::string program_path);
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  void present(const Frame& frame) override;
+  bool key_pressed() override;
+  bool wait_key(int64_t timeout_ms) override;
+  uint8_t read_key() override;
+  void delay(int ms) override;
+  int64_t now_ms() override;
+  TimeOfDay time_of_day() override;
+  bool monochrome() override;
+  std::string executable_path() override;
+
+ private:
+  // Feeds the key bytes the page has collected to the decoder, each at the time it arrived.
+  void take_input();
+  void pay_delay();
+  // Sleeps until deadline_ms (or, with for_key, until a key waits), moving the blink on
+  // meanwhile; returns whether a key waits.
+  bool sleep_until(double deadline_ms, bool for_key);
+  // Sends the last frame again as the clock now wants it.
+  void present_last();
+
+  std::string program_path_;
+  ShownScreen shown_;
+  KeyDecoder decoder_;
+  total_screen_t last_cells_{};
+  int last_column_ = 1, last_row_ = 1;
+  bool last_visible_ = false;
+  bool have_frame_ = false;
+  bool blinking_ = false;       // the last frame has blinking cells
+  bool frame_changed_ = false;  // the last frame differs from the one sent
+  bool sent_blink_on_ = true;   // the blink phase of the frame sent
+  double delay_deadline_ms_ = 0;
+  bool delay_scheduled_ = false;
+  bool delay_owed_ = false;  // the schedule is ahead of the clock: sleep before the next sight
+};

@@ -1,0 +1,49 @@
+"""Judges the question on a screen the browser test read back, by the same rules and the same
+data/*.tsv as the terminal's end-to-end tests (tests/e2e/test_questions.py and test_quiz.py).
+
+Reads one JSON object a line, {"rows": [25 strings of 80 characters]}, and answers each with
+{"kind": ..., "digit": n or null, "echoes": [...], "problems": [...]}: the digit that answers
+right (null when the screen cannot tell), the answers the echo on row 25 may show, and what
+looked wrong on the screen."""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import test_questions  # noqa: E402
+from test_quiz import TRIVIA  # noqa: E402
+from zarnip_term import Checks  # noqa: E402
+
+
+class Screen:
+    """The rows as read back, with the terminal tests' way of reading them."""
+
+    def __init__(self, rows):
+        self.rows = [(r + " " * 80)[:80] for r in rows]
+
+    def text(self, row, col_from=1, col_to=None):
+        col_to = 80 if col_to is None else col_to
+        return self.rows[row - 1][col_from - 1:col_to]
+
+
+def judge(rows):
+    screen = Screen(rows)
+    checks = Checks()
+    question = screen.text(19, 2).rstrip()
+    kind, digit, echoes = test_questions.plan(question, screen, checks)
+    if kind == "trivia" and question in TRIVIA:
+        key, echo = TRIVIA[question]
+        digit, echoes = int(key), {echo}
+    return {"kind": kind, "question": question, "digit": digit, "echoes": sorted(echoes),
+            "problems": checks.failures}
+
+
+def main():
+    test_questions.load_data()
+    for line in sys.stdin:
+        print(json.dumps(judge(json.loads(line)["rows"])), flush=True)
+
+
+if __name__ == "__main__":
+    main()
