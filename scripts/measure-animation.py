@@ -112,22 +112,23 @@ def cpu_ticks_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def wakeups(pid):
-    """Voluntary context switches so far: how often the process went to sleep and woke."""
-    with open("/proc/%d/status" % pid) as f:
+def proc_count(pid, name, field):
+    """A counter of /proc/<pid>/<name>, a line "field: n"."""
+    with open("/proc/%d/%s" % (pid, name)) as f:
         for line in f:
-            if line.startswith("voluntary_ctxt_switches:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def wakeups(pid):
+    """Voluntary context switches so far: how often the process went to sleep and woke."""
+    return proc_count(pid, "status", "voluntary_ctxt_switches")
 
 
 def write_calls(pid):
-    """write() system calls so far (syscw of /proc/<pid>/io)."""
-    with open("/proc/%d/io" % pid) as f:
-        for line in f:
-            if line.startswith("syscw:"):
-                return int(line.split()[1])
-    return 0
+    """write() system calls so far."""
+    return proc_count(pid, "io", "syscw")
 
 
 def wait_question(t):
