@@ -9,12 +9,16 @@
 #include <limits>
 #include <string_view>
 
+// The bodies of EM_JS are JavaScript, which the C++ formatter would break.
+// clang-format off
+
 // The page keeps the widget and the keys typed into it in Module.zarnip: write(bytes) shows
 // bytes, input holds {bytes, time} chunks in arrival order, and wake, while set, ends a wait.
 
 // Shows bytes of terminal output in the widget (the widget parses them later: copy them).
-EM_JS(void, web_write, (const char* data, int size),
-      { Module.zarnip.write(HEAPU8.slice(data, data + size)); });
+EM_JS(void, web_write, (const char* data, int size), {
+  Module.zarnip.write(HEAPU8.slice(data, data + size));
+});
 
 // Takes up to capacity bytes of the oldest chunk of key input and the time it arrived; gives the
 // number taken, 0 when nothing waits.
@@ -37,10 +41,10 @@ EM_JS(int, web_next_input, (char* buffer, int capacity, double* arrived), {
 EM_ASYNC_JS(void, web_wait, (double timeout_ms, int for_key), {
   const zarnip = Module.zarnip;
   if (for_key && zarnip.input.length > 0) return;
-  await new Promise((resolve) = > {
+  await new Promise((resolve) => {
     let timer = null;
-    const done = () = > {
-      if (timer != = null) clearTimeout(timer);
+    const done = () => {
+      if (timer !== null) clearTimeout(timer);
       zarnip.wake = null;
       resolve();
     };
@@ -56,15 +60,14 @@ EM_ASYNC_JS(int, web_mount_storage, (const char* dir), {
   FS.mkdirTree(path);
   if (typeof indexedDB != 'undefined' && indexedDB) {
     FS.mount(IDBFS, {}, path);
-    const loaded = await new Promise((resolve) = > {
+    const loaded = await new Promise((resolve) => {
       // A browser that refuses storage may never answer: give up after a while.
-      const timer = setTimeout(() = > resolve(false), 5000);
+      const timer = setTimeout(() => resolve(false), 5000);
       try {
-        FS.syncfs(
-            true, (err) = > {
-              clearTimeout(timer);
-              resolve(!err);
-            });
+        FS.syncfs(true, (err) => {
+          clearTimeout(timer);
+          resolve(!err);
+        });
       } catch (e) {
         clearTimeout(timer);
         resolve(false);
@@ -74,11 +77,13 @@ EM_ASYNC_JS(int, web_mount_storage, (const char* dir), {
     FS.unmount(path);
   }
   const unflushable = Object.assign({}, MEMFS, {
-    syncfs : (mount, populate, callback) = > callback(new Error('this browser keeps no files')),
+    syncfs: (mount, populate, callback) => callback(new Error('this browser keeps no files')),
   });
   FS.mount(unflushable, {}, path);
   return 0;
 });
+
+// clang-format on
 
 WebPlatform::WebPlatform(const std::string& storage_dir, std::string program_path)
     : program_path_(std::move(program_path)) {
@@ -168,6 +173,16 @@ void WebPlatform::delay(int ms) {
   delay_deadline_ms_ += std::max(0, ms);
   delay_scheduled_ = true;
   delay_owed_ = true;
+}
+
+bool WebPlatform::delay_or_key(int ms) {
+  delay(ms);
+  delay_owed_ = false;
+  const bool key = sleep_until(delay_deadline_ms_, true);
+  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
+  // starts its schedule afresh instead of sleeping out the rest of this one.
+  if (key) delay_scheduled_ = false;
+  return key;
 }
 
 // Sleeps out the delays since the last thing the user could see or the program could ask, in
