@@ -215,10 +215,14 @@ async function cpuOver(cdp, ms) {
   await sleep(ms);
   const b = await metrics();
   const wall = (performance.now() - t0) / 1000;
+  // Shares of one core: all the page's main-thread work, the script in it (the program and the
+  // widget), and the widget's drawing (style and layout of its rows).
+  const share = (name) => Number((100 * (b[name] - a[name]) / wall).toFixed(3));
   return {
     seconds: Number(wall.toFixed(2)),
-    task_percent: Number((100 * (b.TaskDuration - a.TaskDuration) / wall).toFixed(3)),
-    script_percent: Number((100 * (b.ScriptDuration - a.ScriptDuration) / wall).toFixed(3)),
+    task_percent: share('TaskDuration'),
+    script_percent: share('ScriptDuration'),
+    style_layout_percent: Number((share('RecalcStyleDuration') + share('LayoutDuration')).toFixed(3)),
   };
 }
 
@@ -284,6 +288,16 @@ async function playEveryKind(page, judge, figures) {
   return { asked, correct, screen: s };
 }
 
+// A key ends the wait it came in: the first frame after the last key follows it at once, not at
+// the wait's deadline (the key reader's next look at the clock is up to a second away, the
+// saver's next step up to three).
+function checkPrompt(log, what) {
+  const key = log.keys[log.keys.length - 1];
+  const next = log.frames.find((f) => f.t >= key);
+  check(next && next.t - key < 250,
+    `${what} is taken at once: the next frame ${next ? (next.t - key).toFixed(0) + ' ms' : 'never'} after the key`);
+}
+
 // The reward run of the first right answer: the blinking GO!! sign, the restored card, and its
 // length from the key to the restored card.
 async function checkReward(page, before, figures) {
@@ -294,6 +308,7 @@ async function checkReward(page, before, figures) {
   const go = frames.filter((f) => row(f.screen, 10, 51, 54) === 'GO!!' && row(f.screen, 12, 51, 54) === 'GO!!');
   const lit = go.filter((f) => cell(f.screen, 51, 10).fg === WHITE);
   const dark = go.filter((f) => cell(f.screen, 51, 10).fg === cell(f.screen, 51, 10).bg);
+  checkPrompt(log, 'the answer');
   check(lit.length > 0, 'the GO!! sign shows, white');
   check(dark.length > 0, 'the GO!! sign blinks: shown in its ground colour too');
   if (lit.length) equal(cell(lit[0].screen, 50, 10).bg, GREEN, 'the sign is green');
@@ -336,10 +351,13 @@ async function saverAnswers(page, judge, cdp, game, figures) {
   await shot(page, 'screen-saver');
   figures.cpu_saver = await cpuOver(cdp, 5000);
   console.log(`   CPU while the saver runs: ${JSON.stringify(figures.cpu_saver)}`);
+  await page.evaluate(() => { window.zarnipLog.full = true; window.zarnipLog.frames = []; });
   await page.keyboard.press(String(j.digit));
   game.asked++;
   game.correct++;
   s = await waitFor(page, (x) => row(x, 25).includes(' is correct!'), 'the saver\'s key answering', 5000);
+  await page.evaluate(() => { window.zarnipLog.full = false; });
+  checkPrompt(await page.evaluate(() => window.zarnipLog), 'the key that wakes the saver');
   check(j.echoes.some((e) => row(s, 25, 2).trimEnd() === `${e} is correct!`), 'the waking digit answered right');
   s = await waitForQuestion(page, game.asked);
   equal([Number(score(s)[1]), Number(score(s)[2])], [game.correct, game.asked], 'the score after the saver');
@@ -462,6 +480,15 @@ async function main() {
     page.on('pageerror', (e) => errors.push(e.message));
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+
+    // The browser's own work for an empty page, to read the figures below against.
+    const blank = await context.newPage();
+    const blankCdp = await context.newCDPSession(blank);
+    await blankCdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+    await blank.goto('about:blank');
+    figures.cpu_empty_page = await cpuOver(blankCdp, 5000);
+    console.log(`   CPU of an empty page: ${JSON.stringify(figures.cpu_empty_page)}`);
+    await blank.close();
 
     step('the page loads and asks its first question');
     await page.goto(server.url);
