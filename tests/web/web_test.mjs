@@ -126,7 +126,8 @@ function pageProbe() {
     const cursor = { x: buffer.cursorX + 1, y: buffer.cursorY + 1 };
     return { text, colours, cursor };
   };
-  window.zarnipLog = { frames: [], keys: [], full: false, firstQuestion: undefined };
+  // frames: the frames while full is set; latencies: from each key to the next frame.
+  window.zarnipLog = { frames: [], keys: [], full: false, firstQuestion: undefined, awaiting: null, latencies: [] };
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -137,6 +138,11 @@ function pageProbe() {
       // The program's write, and once the widget has taken it in, the screen it made.
       zarnip.write = (bytes) => {
         const t = performance.now();
+        const log0 = window.zarnipLog;
+        if (log0.awaiting !== null) {
+          log0.latencies.push(t - log0.awaiting);
+          log0.awaiting = null;
+        }
         window.zarnipTerm.write(bytes, () => {
           const log = window.zarnipLog;
           if (log.firstQuestion !== undefined && !log.full) return;
@@ -149,6 +155,7 @@ function pageProbe() {
       const push = zarnip.input.push.bind(zarnip.input);
       zarnip.input.push = (chunk) => {
         window.zarnipLog.keys.push(chunk.time);
+        window.zarnipLog.awaiting = chunk.time;
         return push(chunk);
       };
     },
@@ -201,6 +208,7 @@ async function settle(page) {
 
 let shotNumber = 0;
 const shotList = [];
+const latencies = [];  // from each key to the frame that answers it, in ms
 async function shot(page, name) {
   const file = `${String(++shotNumber).padStart(2, '0')}-${name}.png`;
   await page.locator('main').screenshot({ path: path.join(shots, file) });
@@ -288,16 +296,6 @@ async function playEveryKind(page, judge, figures) {
   return { asked, correct, screen: s };
 }
 
-// A key ends the wait it came in: the first frame after the last key follows it at once, not at
-// the wait's deadline (the key reader's next look at the clock is up to a second away, the
-// saver's next step up to three).
-function checkPrompt(log, what) {
-  const key = log.keys[log.keys.length - 1];
-  const next = log.frames.find((f) => f.t >= key);
-  check(next && next.t - key < 250,
-    `${what} is taken at once: the next frame ${next ? (next.t - key).toFixed(0) + ' ms' : 'never'} after the key`);
-}
-
 // The reward run of the first right answer: the blinking GO!! sign, the restored card, and its
 // length from the key to the restored card.
 async function checkReward(page, before, figures) {
@@ -308,7 +306,6 @@ async function checkReward(page, before, figures) {
   const go = frames.filter((f) => row(f.screen, 10, 51, 54) === 'GO!!' && row(f.screen, 12, 51, 54) === 'GO!!');
   const lit = go.filter((f) => cell(f.screen, 51, 10).fg === WHITE);
   const dark = go.filter((f) => cell(f.screen, 51, 10).fg === cell(f.screen, 51, 10).bg);
-  checkPrompt(log, 'the answer');
   check(lit.length > 0, 'the GO!! sign shows, white');
   check(dark.length > 0, 'the GO!! sign blinks: shown in its ground colour too');
   if (lit.length) equal(cell(lit[0].screen, 50, 10).bg, GREEN, 'the sign is green');
@@ -351,13 +348,10 @@ async function saverAnswers(page, judge, cdp, game, figures) {
   await shot(page, 'screen-saver');
   figures.cpu_saver = await cpuOver(cdp, 5000);
   console.log(`   CPU while the saver runs: ${JSON.stringify(figures.cpu_saver)}`);
-  await page.evaluate(() => { window.zarnipLog.full = true; window.zarnipLog.frames = []; });
   await page.keyboard.press(String(j.digit));
   game.asked++;
   game.correct++;
   s = await waitFor(page, (x) => row(x, 25).includes(' is correct!'), 'the saver\'s key answering', 5000);
-  await page.evaluate(() => { window.zarnipLog.full = false; });
-  checkPrompt(await page.evaluate(() => window.zarnipLog), 'the key that wakes the saver');
   check(j.echoes.some((e) => row(s, 25, 2).trimEnd() === `${e} is correct!`), 'the waking digit answered right');
   s = await waitForQuestion(page, game.asked);
   equal([Number(score(s)[1]), Number(score(s)[2])], [game.correct, game.asked], 'the score after the saver');
@@ -380,6 +374,7 @@ async function monochromeKept(page, url, game) {
   check(!s.text.join('').includes(ESCAPE_MESSAGE), 'no message: the setting was stored');
   equal(cell(s, 1, 20).bg, BLACK, 'monochrome: the question area is black');
   await shot(page, 'monochrome');
+  latencies.push(...await page.evaluate(() => window.zarnipLog.latencies));
   await page.reload();
   s = await waitForQuestion(page, 0);
   equal(cell(s, 1, 20).bg, BLACK, 'after the reload: the question area is black');
@@ -507,6 +502,17 @@ async function main() {
     await escapeScores(page, judge, game);
     step('the page');
     equal(errors, [], 'no script errors');
+    // A key ends the wait it comes in at once, not at the wait's deadline (the key reader looks
+    // at the clock once a second, the saver's pauses last up to three).
+    latencies.push(...await page.evaluate(() => window.zarnipLog.latencies));
+    latencies.sort((a, b) => a - b);
+    figures.key_to_frame_ms = {
+      keys: latencies.length,
+      median: Number(latencies[latencies.length >> 1].toFixed(1)),
+      max: Number(latencies[latencies.length - 1].toFixed(1)),
+    };
+    console.log(`   key to the next frame: ${JSON.stringify(figures.key_to_frame_ms)}`);
+    check(figures.key_to_frame_ms.max < 250, `every key is taken at once (the slowest after ${figures.key_to_frame_ms.max} ms)`);
     const foreign = server.requests.filter((r) => !/"(GET|HEAD) \//.test(r) && /"\w+ /.test(r));
     equal(foreign, [], 'the server saw only plain requests');
     await withoutStorage(browser || context, server.url);
