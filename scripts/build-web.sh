@@ -21,7 +21,7 @@ emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$out/wasm" -j "$jobs"
 
 # The widget, as the lock file pins it.
-if [ ! -d web/node_modules/@xterm/xterm ]; then
+if [ ! -d web/node_modules/@xterm/xterm ] || [ web/package-lock.json -nt web/node_modules ]; then
   (cd web && npm ci --no-audit --no-fund)
 fi
 

@@ -18,6 +18,9 @@ sed "s/@PROJECT_VERSION@/$version/" src/runtime/version.h.in > "$out/generated/r
 shopt -s nullglob
 sources=(src/runtime/*.cpp src/console/*.cpp src/transit/*.cpp src/config/*.cpp src/screens/*.cpp
   src/questions/*.cpp src/quiz/*.cpp tests/support/*.cpp)
+native=()  # the browser's platform builds with Emscripten only
+for s in "${sources[@]}"; do [ "$s" = src/console/web_platform.cpp ] || native+=("$s"); done
+sources=("${native[@]}")
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Isrc -Itests/support -I"$out/generated")
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 

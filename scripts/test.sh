@@ -14,3 +14,6 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZARNIP_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+
+# The browser edition: built with Emscripten and played in headless Chromium.
+scripts/test-web.sh

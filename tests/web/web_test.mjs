@@ -139,6 +139,7 @@ function pageProbe() {
       zarnip.write = (bytes) => {
         const t = performance.now();
         const log0 = window.zarnipLog;
+        log0.lastWrite = t;
         if (log0.awaiting !== null) {
           log0.latencies.push(t - log0.awaiting);
           log0.awaiting = null;
@@ -348,6 +349,16 @@ async function saverAnswers(page, judge, cdp, game, figures) {
   await shot(page, 'screen-saver');
   figures.cpu_saver = await cpuOver(cdp, 5000);
   console.log(`   CPU while the saver runs: ${JSON.stringify(figures.cpu_saver)}`);
+  // The key comes in one of the saver's pauses, while the car stands still: it must end the
+  // pause at once, not when the pause is over.
+  const still = await page.evaluate(async () => {
+    for (let i = 0; i < 400; i++) {
+      if (performance.now() - window.zarnipLog.lastWrite > 120) return true;
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    return false;
+  });
+  check(still, 'the saver pauses between its runs');
   await page.keyboard.press(String(j.digit));
   game.asked++;
   game.correct++;
