@@ -59,13 +59,11 @@ function findChromium() {
 function startServer() {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '-b', '127.0.0.1', '-d', site],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    const requests = [];
-    server.stderr.on('data', (d) => requests.push(...d.toString().split('\n').filter(Boolean)));
+      { stdio: ['ignore', 'pipe', 'ignore'] });
     const lines = readline.createInterface({ input: server.stdout });
     lines.on('line', (line) => {
       const m = /port (\d+)/.exec(line);
-      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, requests, stop: () => server.kill() });
+      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill() });
     });
     server.on('exit', (code) => reject(new Error(`the static server ended (${code})`)));
   });
@@ -370,7 +368,7 @@ async function saverAnswers(page, judge, cdp, game, figures) {
 }
 
 // S then N: the screen turns monochrome, no message; after a reload it still is.
-async function monochromeKept(page, url, game) {
+async function monochromeKept(page, game) {
   step('S N stores monochrome; a reload finds it kept');
   let s = game.screen;
   equal(cell(s, 1, 20).bg, BLUE, 'colour: the question area is blue');
@@ -385,6 +383,29 @@ async function monochromeKept(page, url, game) {
   check(!s.text.join('').includes(ESCAPE_MESSAGE), 'no message: the setting was stored');
   equal(cell(s, 1, 20).bg, BLACK, 'monochrome: the question area is black');
   await shot(page, 'monochrome');
+  // What the browser stored: the program file alone (no copy left behind), its record's colour
+  // byte cleared and the other four as shipped.
+  const stored = await page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/zarnip');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const store = open.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA');
+      const keys = store.getAllKeys();
+      keys.onsuccess = () => {
+        const file = store.get('/zarnip/zarnip');
+        file.onsuccess = () => {
+          const bytes = file.result ? file.result.contents : new Uint8Array();
+          const at = bytes.length - 44955;
+          resolve({ keys: keys.result, size: bytes.length, record: Array.from(bytes.slice(at, at + 5)) });
+          open.result.close();
+        };
+      };
+    };
+  }));
+  const shipped = [...fs.readFileSync(path.join(root, 'build-web', 'host', 'trailer.bin')).subarray(0, 5)];
+  equal(stored && stored.keys, ['/zarnip/zarnip'], 'stored: the program file alone');
+  equal(stored && stored.size, 44955, 'stored: the whole trailer');
+  equal(stored && stored.record, [0, ...shipped.slice(1)], 'stored: colour off, the rest as shipped');
   latencies.push(...await page.evaluate(() => window.zarnipLog.latencies));
   await page.reload();
   s = await waitForQuestion(page, 0);
@@ -433,8 +454,9 @@ async function escapeScores(page, judge, game) {
 }
 
 // A browser that keeps nothing: the quiz plays in colour as shipped, and only S says message A.
-async function withoutStorage(browser, url) {
+async function withoutStorage(launch, url) {
   step('a browser without storage plays; S shows message A');
+  const browser = await chromium.launch(launch);
   const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
   await context.addInitScript(() => {
     Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
@@ -457,7 +479,7 @@ async function withoutStorage(browser, url) {
   await page.keyboard.press('x');
   s = await waitFor(page, (x) => row(x, 12).includes('Your score is'), 'the score box after message A');
   equal(errors, [], 'no script errors');
-  await context.close();
+  await browser.close();
 }
 
 // ---- the run -----------------------------------------------------------------------------------
@@ -473,17 +495,18 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zarnip-web-profile-'));
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  const launch = { executablePath: findChromium(), args: flags, headless: true };
   // A persistent profile, fresh each run, so the page's storage outlives a reload.
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(), args: flags, headless: true,
-    viewport: { width: 1280, height: 760 },
+    ...launch, viewport: { width: 1280, height: 760 },
   });
-  const browser = context.browser();
   try {
     await context.addInitScript(pageProbe);
     const page = context.pages()[0] || await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
+    const requests = [];
+    page.on('request', (r) => requests.push(r.url()));
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
 
@@ -509,7 +532,7 @@ async function main() {
 
     const game = await playEveryKind(page, judge, figures);
     await saverAnswers(page, judge, cdp, game, figures);
-    await monochromeKept(page, server.url, game);
+    await monochromeKept(page, game);
     await escapeScores(page, judge, game);
     step('the page');
     equal(errors, [], 'no script errors');
@@ -524,9 +547,11 @@ async function main() {
     };
     console.log(`   key to the next frame: ${JSON.stringify(figures.key_to_frame_ms)}`);
     check(figures.key_to_frame_ms.max < 250, `every key is taken at once (the slowest after ${figures.key_to_frame_ms.max} ms)`);
-    const foreign = server.requests.filter((r) => !/"(GET|HEAD) \//.test(r) && /"\w+ /.test(r));
-    equal(foreign, [], 'the server saw only plain requests');
-    await withoutStorage(browser || context, server.url);
+    equal(requests.filter((u) => !u.startsWith(server.url) && !/^(data|about):/.test(u)), [],
+      'the page asks no other host');
+    const asked = new Set(requests.map((u) => u.slice(server.url.length) || 'index.html'));
+    for (const name of fs.readdirSync(site)) check(asked.has(name), `the page loads ${name}`);
+    await withoutStorage(launch, server.url);
   } finally {
     await context.close();
     server.stop();
