@@ -20,7 +20,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
 const site = path.join(root, 'build-web', 'site');
 const shots = path.join(root, 'build-web', 'screenshots');
-const ESCAPE_MESSAGE = 'Could not find .EXE file on disk';
+const MESSAGE_A = 'Could not find .EXE file on disk';
 const BLACK = 0, BLUE = 1, GREEN = 2, RED = 4, WHITE = 15, YELLOW = 14;
 
 // ---- checks: every difference is collected, the run reports them all --------------------------
@@ -125,7 +125,10 @@ function pageProbe() {
     return { text, colours, cursor };
   };
   // frames: the frames while full is set; latencies: from each key to the next frame.
-  window.zarnipLog = { frames: [], keys: [], full: false, firstQuestion: undefined, awaiting: null, latencies: [] };
+  window.zarnipLog = {
+    frames: [], keys: [], full: false, firstQuestion: undefined, lastWrite: 0, awaiting: null,
+    latencies: [],
+  };
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -136,14 +139,13 @@ function pageProbe() {
       // The program's write, and once the widget has taken it in, the screen it made.
       zarnip.write = (bytes) => {
         const t = performance.now();
-        const log0 = window.zarnipLog;
-        log0.lastWrite = t;
-        if (log0.awaiting !== null) {
-          log0.latencies.push(t - log0.awaiting);
-          log0.awaiting = null;
+        const log = window.zarnipLog;
+        log.lastWrite = t;
+        if (log.awaiting !== null) {
+          log.latencies.push(t - log.awaiting);
+          log.awaiting = null;
         }
         window.zarnipTerm.write(bytes, () => {
-          const log = window.zarnipLog;
           if (log.firstQuestion !== undefined && !log.full) return;
           const screen = window.zarnipScreen();
           if (log.firstQuestion === undefined && screen.text[18].trim() && screen.text[20].slice(9, 12) === '1  ')
@@ -380,7 +382,7 @@ async function monochromeKept(page, game) {
   await page.keyboard.press('N');
   s = await waitFor(page, (x) => !row(x, 12).includes('KELVO') && questionShown(x), 'the quiz back');
   s = await settle(page);
-  check(!s.text.join('').includes(ESCAPE_MESSAGE), 'no message: the setting was stored');
+  check(!s.text.join('').includes(MESSAGE_A), 'no message: the setting was stored');
   equal(cell(s, 1, 20).bg, BLACK, 'monochrome: the question area is black');
   await shot(page, 'monochrome');
   // What the browser stored: the program file alone (no copy left behind), its record's colour
@@ -468,11 +470,11 @@ async function withoutStorage(launch, url) {
   await page.goto(url);
   let s = await waitForQuestion(page, 0);
   equal(cell(s, 1, 20).bg, BLUE, 'no storage: the shipped colour setting');
-  check(!s.text.join('').includes(ESCAPE_MESSAGE), 'no message before S');
+  check(!s.text.join('').includes(MESSAGE_A), 'no message before S');
   await page.keyboard.press('S');
   await waitFor(page, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
   await page.keyboard.press('N');
-  s = await waitFor(page, (x) => x.text.join('').includes(ESCAPE_MESSAGE), 'message A');
+  s = await waitFor(page, (x) => x.text.join('').includes(MESSAGE_A), 'message A');
   s = await settle(page);
   check(s.text.join('\n').includes('press any key...'), 'message A asks for a key');
   await shot(page, 'no-storage-message');
