@@ -2,9 +2,9 @@
 data/*.tsv as the terminal's end-to-end tests (tests/e2e/test_questions.py and test_quiz.py).
 
 Reads one JSON object a line, {"rows": [25 strings of 80 characters]}, and answers each with
-{"kind": ..., "digit": n or null, "echoes": [...], "problems": [...]}: the digit that answers
-right (null when the screen cannot tell), the answers the echo on row 25 may show, and what
-looked wrong on the screen."""
+{"kind": ..., "digit": n or null, "wrong": n or null, "echoes": [...], "problems": [...]}: a
+digit that answers right and one that answers wrong (null when the screen cannot tell), the
+answers the echo on row 25 may show, and what looked wrong on the screen."""
 
 import json
 import os
@@ -35,8 +35,20 @@ def judge(rows):
     if kind == "trivia" and question in TRIVIA:
         key, echo = TRIVIA[question]
         digit, echoes = int(key), {echo}
-    return {"kind": kind, "question": question, "digit": digit, "echoes": sorted(echoes),
-            "problems": checks.failures}
+    # A digit that answers wrong, when the screen tells every right one.
+    wrong = None
+    if digit is not None:
+        shown = test_questions.choices(screen, test_questions.count_choices(screen))
+        if kind == "line":
+            right = {i for i, c in enumerate(shown, 1) if c in echoes}
+        elif kind == "point":
+            right = {i for i, c in enumerate(shown, 1)
+                     if any(test_questions.cap(e) == c for e in echoes)}
+        else:
+            right = {digit}
+        wrong = next((i for i in range(1, len(shown) + 1) if i not in right), None)
+    return {"kind": kind, "question": question, "digit": digit, "wrong": wrong,
+            "echoes": sorted(echoes), "problems": checks.failures}
 
 
 def main():

@@ -269,8 +269,9 @@ async function playEveryKind(page, judge, figures) {
     const j = await judge.ask(s.text);
     for (const p of j.problems) check(false, `${j.question}: ${p}`);
     const wanted = j.digit !== null && !right.has(j.kind);
-    // Kinds already answered right get a wrong answer: no animation, a quicker game.
-    const digit = wanted ? j.digit : (j.digit === 1 ? 2 : 1);
+    // Kinds already answered right get a wrong answer: no animation, a quicker game. A question
+    // the screen cannot judge gets any answer, and the score line says how it went.
+    const digit = wanted ? j.digit : (j.wrong || 1);
     const first = right.size === 0 && wanted;
     if (first) await page.evaluate(() => { window.zarnipLog.full = true; window.zarnipLog.frames = []; });
     const before = s;
@@ -286,6 +287,7 @@ async function playEveryKind(page, judge, figures) {
       if (right.size === 1) await shot(page, `reward-${j.kind}`);
     }
     s = await waitForQuestion(page, asked);
+    if (!wanted && !j.wrong) correct = Number(score(s)[1]);
     equal(score(s) && [Number(score(s)[1]), Number(score(s)[2])], [correct, asked], 'the score line');
     if (first) {
       await page.evaluate(() => { window.zarnipLog.full = false; });
