@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "questions/history.h"
+#include "questions/question.h"
+#include "quiz/dispatcher.h"
 #include "quiz/program.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
@@ -106,14 +110,19 @@ inline void load_trailer_contents(Program& p, const TrailerContents& c, const st
   p.transit.number_points_interest = static_cast<int16_t>(c.points_index.size());
 }
 
-// The generator tests' common ground: a program on the small network with scripted draws.
+// The generator tests' common ground: a program on the small network (or the network a test
+// gives) with scripted draws. What a generator returns is taken into the quiz as the
+// dispatcher takes it.
 struct GeneratorTest : ::testing::Test {
   Program p;
-  TrailerContents contents = small_network();
-  FixtureExecutable exe{contents};
+  TrailerContents contents;
+  FixtureExecutable exe;
   ScriptedDraws rng;
-  Dispatch d{"", "", 0, false, p.quiz.correct, p.quiz.numchoice};
+  Question d;  // the question last made, empty when none was
   bool nogood = false;
+
+  explicit GeneratorTest(TrailerContents network = small_network())
+      : contents(std::move(network)), exe(contents) {}
 
   void SetUp() override {
     load_trailer_contents(p, contents, exe.path());
@@ -123,6 +132,16 @@ struct GeneratorTest : ::testing::Test {
     file_close(p.transit.extra_bus_file);
     file_close(p.transit.brix);
     EXPECT_TRUE(rng.draws.empty()) << rng.draws.size() << " scripted draws left";
+  }
+  // The answered questions, as the dispatcher hands them to a generator.
+  answered_history history() const {
+    return ::answered(p.quiz.HISTORY_ARRAY, p.quiz.NO_QUESTIONS_ASKED);
+  }
+  // Takes what a generator returned: nogood when nothing, else the question into the quiz.
+  void take(const std::optional<Question>& made) {
+    nogood = !made;
+    d = made.value_or(Question{});
+    if (made) take_question(p.quiz, *made);
   }
   // Records an answered question.
   void answered(uint8_t kind, int16_t line, uint8_t stop) {

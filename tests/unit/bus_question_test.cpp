@@ -9,7 +9,7 @@ namespace {
 struct BusQuestionTest : GeneratorTest {
   void run() {
     new_question();
-    ask_if_bus(p, d, 2, nogood);
+    take(ask_if_bus(p.transit, history(), p.rng, 2));
   }
   void expect_entry(int16_t line, uint8_t stop) {
     EXPECT_EQ(entry().question_type, 2);

@@ -24,7 +24,7 @@ struct Dispatcher : ::testing::Test {
 
   void SetUp() override {
     p.console.platform = &v;
-    fill_trivia_table(p.quiz);
+    fill_trivia_table(p.quiz.trivia);
     set_palette(p.palette, true);
     p.palette.color = true;
     p.rng.scripted = [this](int n) {
@@ -43,7 +43,7 @@ struct Dispatcher : ::testing::Test {
       return 0;
     };
   }
-  void ask() { ask_question(p, p.quiz.correct, p.quiz.numchoice); }
+  void ask() { ask_question(p); }
   // The stop code of a call that must end the quiz; -1 when it returned.
   int ask_expecting_stop() {
     try {
@@ -57,7 +57,7 @@ struct Dispatcher : ::testing::Test {
     return screen_text(p.console.total_SCREEN, row, from, to);
   }
   void use_up_trivia() {
-    for (int x = 1; x <= 20; ++x) p.quiz.other[x].clear();
+    for (int x = 1; x <= 20; ++x) p.quiz.trivia.other[x].clear();
   }
 };
 
@@ -151,8 +151,8 @@ TEST_F(Dispatcher, FailedTriviaDrawsAreNotCounted) {
 
 TEST_F(Dispatcher, ATriviaRowMissedFiftyTimesIsRedrawnWithoutCounting) {
   use_up_trivia();
-  p.quiz.other[6] = "There is an unused tunnel at Boylston Street";
-  p.quiz.otherans[6] = 1;
+  p.quiz.trivia.other[6] = "There is an unused tunnel at Boylston Street";
+  p.quiz.trivia.otherans[6] = 1;
   for (int k = 0; k < 19; ++k) kinds.push_back(9);
   kinds.push_back(11);  // fifty draws of row 1 miss row 6
   kinds.push_back(12);  // then row 6 is found

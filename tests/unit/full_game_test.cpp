@@ -11,6 +11,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "questions/line_question.h"
 #include "questions/text_routines.h"
+#include "quiz/dispatcher.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "screen_text.h"
@@ -590,12 +592,12 @@ TEST(FullGame, LineQuestionLabelsComeWithTheirOdds) {
   constexpr int calls = 45000;
   std::array<long, 10> count{};
   for (int i = 0; i < calls; ++i) {
-    Dispatch d{"", "", 0, false, p.quiz.correct, p.quiz.numchoice};
-    bool nogood = false;
     p.quiz.correct = p.quiz.secondcorrect = p.quiz.thirdcorrect = 0;
-    ask_line(p, d, 1, nogood);
-    ASSERT_FALSE(nogood);
-    count[d.numberchoice == 2 ? 9 : static_cast<size_t>(p.quiz.HISTORY_ARRAY[1].line)]++;
+    const std::optional<Question> made =
+        ask_line(p.transit, answered(p.quiz.HISTORY_ARRAY, 0), p.rng, 1);
+    ASSERT_TRUE(made.has_value());
+    take_question(p.quiz, *made);
+    count[p.quiz.numchoice == 2 ? 9 : static_cast<size_t>(p.quiz.HISTORY_ARRAY[1].line)]++;
   }
   file_close(p.transit.extra_bus_file);
   const double odds[10] = {0,        1 / 18.0, 1 / 18.0, 1 / 18.0, 1 / 18.0,

@@ -27,7 +27,7 @@ struct LineQuestionTest : GeneratorTest {
   }
   void run() {
     new_question();
-    ask_line(p, d, 1, nogood);
+    take(ask_line(p.transit, history(), p.rng, 1));
   }
   void expect_choices(const std::string& a1, const std::string& a2, const std::string& a3) {
     EXPECT_EQ(p.quiz.answers[1], a1);
@@ -51,7 +51,6 @@ TEST_F(LineQuestionTest, TransferStationTakesTheOtherFamilyAsRightButNeverTheCom
   EXPECT_EQ(p.quiz.correct, 2);
   EXPECT_EQ(p.quiz.secondcorrect, 1);
   EXPECT_EQ(p.quiz.thirdcorrect, 0) << "the commuter rail label is never right";
-  EXPECT_EQ(d.check, commuter);
   EXPECT_EQ(entry().question_type, 1);
   EXPECT_EQ(entry().line, 7);
   EXPECT_EQ(entry().stop, 6);
