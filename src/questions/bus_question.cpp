@@ -12,7 +12,7 @@ namespace {
 
 struct listed_stop {
   const char* name;
-  bool both;  // the right answer: True
+  bool both;  // the answer when no record has the name: True
 };
 
 // Stops asked by name in place of a drawn record (1..18).
@@ -64,6 +64,13 @@ bool served_by_both(Transit& t, int x, const std::string& name) {
   return found && found2;
 }
 
+// A listed name is judged by its records as any stop is; its fixed answer stands only for a
+// name that no record has.
+bool listed_as_both(Transit& t, const listed_stop& listed) {
+  const int first = first_record_named(t, listed.name);
+  return first == 0 ? listed.both : served_by_both(t, first, listed.name);
+}
+
 }  // namespace
 
 std::optional<Question> ask_if_bus(Transit& t, const answered_history& h, Randomizer& rng,
@@ -87,7 +94,7 @@ std::optional<Question> ask_if_bus(Transit& t, const answered_history& h, Random
     if (Random(rng, 4) == 0) {
       k = 1 + Random(rng, 18);
       name = exception[static_cast<size_t>(k - 1)].name;
-      made.correct = exception[static_cast<size_t>(k - 1)].both ? 1 : 2;
+      made.correct = listed_as_both(t, exception[static_cast<size_t>(k - 1)]) ? 1 : 2;
       x = k + 100;
     }
 

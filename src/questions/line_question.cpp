@@ -49,10 +49,16 @@ bool on_line(const Transit& t, int n, const std::string& name) {
   return false;
 }
 
-// True if label stands for a line that serves the stop called name; the commuter rail label
-// belongs to no line.
-bool label_serves(const Transit& t, const line_labels& colors, const std::string& label,
+// True if a commuter-rail line stops at the stop called name: a record of it has such a route.
+bool on_commuter_rail(Transit& t, const std::string& name) {
+  const int first = first_record_named(t, name);
+  return first != 0 && has_commuter_route(t, first, name);
+}
+
+// True if label stands for a line, or the commuter rail, that serves the stop called name.
+bool label_serves(Transit& t, const line_labels& colors, const std::string& label,
                   const std::string& name) {
+  if (label == colors[commuter_rail]) return on_commuter_rail(t, name);
   for (int n = 1; n <= 8; ++n)
     if (colors[n] == label) return on_line(t, n, name);  // the first line of that label
   return false;
@@ -92,7 +98,7 @@ std::optional<Question> try_line_question(Transit& t, const answered_history& h,
     }
   }
 
-  // A wrong-looking label whose line also serves the stop counts as right.
+  // A wrong-looking label whose line, or the commuter rail, also serves the stop counts as right.
   for (int m = 1; m <= 3; ++m) {
     if (m == made.correct || !label_serves(t, colors, answers[m], name)) continue;
     if (made.secondcorrect == 0)

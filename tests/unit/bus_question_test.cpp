@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <tuple>
+
 #include "question_fixture.h"
+#include "questions/text_routines.h"
+#include "shipped_data.h"
+#include "transit/trailer_loaders.h"
 
 namespace {
 
 struct BusQuestionTest : GeneratorTest {
+  explicit BusQuestionTest(TrailerContents network = small_network())
+      : GeneratorTest(std::move(network)) {}
   void run() {
     new_question();
     take(ask_if_bus(p.transit, history(), p.rng, 2));
@@ -55,10 +66,11 @@ TEST_F(BusQuestionTest, RecordQuestionsAreJudgedByTheRoutesOfTheWholeStop) {
   }
 }
 
-TEST_F(BusQuestionTest, ListQuestionReplacesTheDrawnRecordWithItsOwnAnswer) {
+TEST_F(BusQuestionTest, ListQuestionReplacesTheDrawnRecordAndIsJudgedByTheRecordsOfItsName) {
   const std::tuple<int, const char*, uint8_t> cases[] = {
-      {15, "Museum", 2},  // "True" through its record, "False" through the list
-      {11, "Blandford Street", 1}, {12, "Babcock Street", 1},
+      {15, "Museum", 1},            // "True" through the list as through its record
+      {11, "Blandford Street", 1},  // its record, commuter only, is on the B branch's street run
+      {12, "Babcock Street", 1},    // no record: the list's own answer
       {4, "Fordham Rd", 2},        {18, "State", 2},
   };
   answered(2, 115, 0);  // list entries are never repeats
@@ -106,6 +118,63 @@ TEST_F(BusQuestionTest, NoBusRecordsGiveNogoodWithoutADraw) {
   p.transit.bus_array.reset();
   run();
   EXPECT_TRUE(nogood);
+}
+
+// The eighteen listed names on the shipped trailer. A name that no record has keeps its fixed
+// answer; one that has records is judged by them as the record question judges it, which
+// changes museum, pleasant and state to "True". The test also judges each name from data/
+// itself, so a change of the data shows as a disagreement with the table.
+TEST(BusQuestionShipped, EachListedNameIsAnsweredFromItsRecordsOrItsFixedAnswer) {
+  const DataFiles& data = data_files();
+  if (!data.present) GTEST_SKIP() << "data/ holds no route files yet";
+  struct Listed {
+    int k;
+    const char* name;
+    bool fixed;    // the list's own answer
+    bool shipped;  // the answer on the shipped data
+  };
+  const Listed table[] = {
+      {1, "allston street", false, false},  {2, "boston college", false, false},
+      {3, "colburne", false, false},        {4, "fordham rd", false, false},
+      {5, "long avenue", false, false},     {6, "mount hood", false, false},
+      {7, "south street", false, false},    {8, "summit", false, false},
+      {9, "wallingford", false, false},     {10, "warren", false, false},
+      {11, "blandford street", true, true}, {12, "babcock street", true, true},
+      {13, "charles", false, false},        {14, "government center", false, false},
+      {15, "museum", false, true},          {16, "pleasant", false, true},
+      {17, "science park", false, false},   {18, "state", false, true},
+  };
+  FixtureExecutable exe(shipped_executable());
+  Program p;
+  build_network_tables(p.transit);
+  use_executable(p, exe.path());
+  p.transit.bus_array = std::make_unique<bus_array_t>();
+  load_route_data(p.transit);
+  ASSERT_GT(p.transit.no_bus_records, 0);
+  const history_array none{};
+  std::ostringstream shown;
+  for (const Listed& l : table) {
+    SCOPED_TRACE(l.name);
+    std::deque<int> draws = {0, 0, l.k - 1};  // record 1, a list question, name k
+    p.rng.scripted = [&](int) {
+      const int v = draws.front();
+      draws.pop_front();
+      return v;
+    };
+    const std::optional<Question> made = ask_if_bus(p.transit, answered(none, 0), p.rng, 2);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(made->question_string, cap(l.name) + " is  BOTH  a subway and bus stop?");
+    EXPECT_EQ(made->entry.line, 100 + l.k);
+    const bool said = made->correct == 1;
+    EXPECT_EQ(said, l.shipped);
+    const bool by_data = has_routes(data, l.name) ? rules_say_both(data, l.name) : l.fixed;
+    EXPECT_EQ(said, by_data) << "data/ judges it otherwise now: update the table";
+    shown << "  " << l.k << "\t" << l.name << "\t" << (l.fixed ? "True" : "False") << " -> "
+          << (said ? "True" : "False") << "\n";
+  }
+  file_close(p.transit.extra_bus_file);
+  std::cout << "listed names, fixed answer -> answer on the shipped data:\n" << shown.str();
 }
 
 }  // namespace
