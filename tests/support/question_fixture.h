@@ -98,6 +98,37 @@ inline TrailerContents small_network() {
   return c;
 }
 
+// Bus-stop record k (from 1) of the network for the fixed rules, sorted by stop name: every
+// stop has commuter-rail routes only, so that a rule alone can make it a bus stop.
+enum RuleRecord {
+  rule_blandford = 1,     // (2, 12): the first stop of the B branch's street run
+  rule_colburne,          // (2, 28): its last
+  rule_fenwood_road,      // (1, 16): one of the five names that always count as both
+  rule_kenmore,           // (2, 11): just before the street run
+  rule_longwood,          // (1, 14) "longwood avenue": a subway stop like the others
+  rule_longwood_l,        // extra stop 1 "longwood avenuel": the name as the five have it
+  rule_malden_rail,       // (7, 2) C3: a commuter-rail record before ...
+  rule_malden_bus,        // (7, 2) 99: ... a bus record of the same stop
+  rule_museum,            // (1, 13)
+  rule_northeastern,      // (1, 12)
+  rule_south_huntington,  // (1, 17)
+  rule_wallingford,       // (2, 29): just after the street run
+  rule_record_count = rule_wallingford
+};
+
+// The trailer of the network for the fixed rules.
+inline TrailerContents rule_network() {
+  TrailerContents c;
+  c.bus_stops = {
+      small_rec(2, 12, "C1"), small_rec(2, 28, "C1"), small_rec(1, 16, "C1"),
+      small_rec(2, 11, "C1"), small_rec(1, 14, "C1"), small_rec(9, 1, "C1"),
+      small_rec(7, 2, "C3"),  small_rec(7, 2, "99"),  small_rec(1, 13, "C1"),
+      small_rec(1, 12, "C1"), small_rec(1, 17, "C1"), small_rec(2, 29, "C1"),
+  };
+  c.extra_stops = {"longwood avenuel"};
+  return c;
+}
+
 // Loads contents into p as start-up would: the tables, the records, the index and the file.
 inline void load_trailer_contents(Program& p, const TrailerContents& c, const std::string& path) {
   build_network_tables(p.transit);

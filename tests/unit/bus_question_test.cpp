@@ -120,6 +120,56 @@ TEST_F(BusQuestionTest, NoBusRecordsGiveNogoodWithoutADraw) {
   EXPECT_TRUE(nogood);
 }
 
+struct BusRuleTest : BusQuestionTest {
+  BusRuleTest() : BusQuestionTest(rule_network()) {}
+};
+
+// Every stop of the network has commuter-rail routes only: "True" comes from a rule alone.
+TEST_F(BusRuleTest, TheStreetRunOfTheBBranchAndTheFiveNamesCountAsBoth) {
+  const std::pair<RuleRecord, uint8_t> cases[] = {
+      {rule_kenmore, 2},      // line 2, stop 11
+      {rule_blandford, 1},    // line 2, stop 12
+      {rule_colburne, 1},     // line 2, stop 28
+      {rule_wallingford, 2},  // line 2, stop 29
+      {rule_museum, 1},       // the five names
+      {rule_northeastern, 1},
+      {rule_longwood_l, 1},  // an extra stop: no subway stop by the tables
+      {rule_south_huntington, 1},
+      {rule_fenwood_road, 1},
+      {rule_longwood, 2},     // "longwood avenue" is not one of them
+      {rule_malden_rail, 1},  // subway, and its bus record after this one
+      {rule_malden_bus, 1},
+  };
+  for (const auto& [record, correct] : cases) {
+    SCOPED_TRACE(record);
+    rng.add(rule_record_count, record - 1);
+    rng.add(4, 3);
+    run();
+    EXPECT_EQ(p.quiz.correct, correct);
+  }
+}
+
+TEST_F(BusRuleTest, AListedNameWithRecordsIsJudgedAsItsRecordIs) {
+  const std::tuple<int, const char*, uint8_t> cases[] = {
+      {3, "Colburne", 1},            // listed False; its record is on the street run
+      {15, "Museum", 1},             // listed False; one of the five names
+      {9, "Wallingford", 2},         // listed False, and so is its record
+      {11, "Blandford Street", 1},   // listed True, and so is its record
+      {12, "Babcock Street", 1},     // no record: listed True
+      {14, "Government Center", 2},  // no record: listed False
+  };
+  for (const auto& [k, shown, correct] : cases) {
+    SCOPED_TRACE(shown);
+    rng.add(rule_record_count, rule_kenmore - 1);
+    rng.add(4, 0);
+    rng.add(18, k - 1);
+    run();
+    EXPECT_EQ(d.question_string, std::string(shown) + " is  BOTH  a subway and bus stop?");
+    EXPECT_EQ(p.quiz.correct, correct);
+    expect_entry(static_cast<int16_t>(100 + k), 0);
+  }
+}
+
 // The eighteen listed names on the shipped trailer. A name that no record has keeps its fixed
 // answer; one that has records is judged by them as the record question judges it, which
 // changes museum, pleasant and state to "True". The test also judges each name from data/

@@ -250,4 +250,32 @@ TEST_F(LineQuestionTest, NoBusRecordsMakesEveryCommuterAttemptARepeat) {
   EXPECT_TRUE(nogood);
 }
 
+struct LineRuleTest : LineQuestionTest {
+  LineRuleTest() : LineQuestionTest(rule_network()) {}
+};
+
+// Malden Center's commuter-rail record sorts before its bus record: drawn on the bus record,
+// the walk goes down to the start of the stop's run and finds the commuter route there.
+TEST_F(LineRuleTest, CommuterRailQuestionWalksDownToTheStartOfTheStopsRun) {
+  for (RuleRecord record : {rule_malden_bus, rule_malden_rail}) {
+    SCOPED_TRACE(record);
+    pick_label(9);
+    rng.add(rule_record_count, record - 1);
+    run();
+    EXPECT_EQ(d.question_string, "Is Malden Center a commuter rail stop?");
+    EXPECT_EQ(p.quiz.correct, 1);
+  }
+
+  // And the same run makes COMMUTER RAIL a right choice of the line question about the stop.
+  pick_label(7);
+  rng.add(19, 1);  // malden center
+  rng.add(3, 0);
+  rng.add(9, 8);  // slot 2: COMMUTER RAIL
+  rng.add(9, 7);  // slot 3: BLUE
+  run();
+  EXPECT_EQ(d.question_string, "What line is Malden Center a stop on?");
+  expect_choices(orange, commuter, blue);
+  EXPECT_EQ(p.quiz.secondcorrect, 2);
+}
+
 }  // namespace
