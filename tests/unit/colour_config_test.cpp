@@ -247,9 +247,8 @@ TEST_F(ConfigTest, ExecutableThatCannotBeReplacedAtTheScreenShowsMessageA) {
 TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   FixtureExecutable f(contents);
   p.transit.exe_name = f.path();
-  file_fault = [](FileStep step, int32_t&) -> uint16_t {
-    return step == FileStep::close ? 100 : 0;
-  };
+  FileFault fault(
+      [](FileStep step, int32_t&) -> uint16_t { return step == FileStep::close ? 100 : 0; });
   vp.type("k");
   std::string how = "returned";
   try {
@@ -257,7 +256,6 @@ TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   } catch (const ProgramStop& s) {
     how = "halt(" + std::to_string(s.code) + ")";
   }
-  file_fault = nullptr;
   EXPECT_EQ(how, "halt(0)");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find.EXE file on disk ");
 }
@@ -269,9 +267,8 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     Program q;
     q.console.platform = &vp;
     q.transit.exe_name = f.path();
-    file_fault = [failing](FileStep step, int32_t&) -> uint16_t {
-      return step == failing ? 100 : 0;
-    };
+    FileFault fault(
+        [failing](FileStep step, int32_t&) -> uint16_t { return step == failing ? 100 : 0; });
     vp.type("k");
     std::string how = "returned";
     try {
@@ -279,7 +276,6 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     } catch (const ProgramStop& s) {
       how = "halt(" + std::to_string(s.code) + ")";
     }
-    file_fault = nullptr;
     EXPECT_EQ(how, "halt(0)");
     EXPECT_EQ(text_at(q.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
     file_close(q.transit.config_file);

@@ -22,15 +22,14 @@ struct FaultAt {
 
 struct FaultScope {
   std::map<FileStep, int> seen;
-  explicit FaultScope(std::optional<FaultAt> fault) {
-    file_fault = [this, fault](FileStep step, int32_t& limit) -> uint16_t {
-      const int n = ++seen[step];
-      if (!fault || fault->step != step || fault->nth != n) return 0;
-      if (fault->limit >= 0 && limit > fault->limit) limit = fault->limit;
-      return fault->code;
-    };
-  }
-  ~FaultScope() { file_fault = nullptr; }
+  FileFault guard;
+  explicit FaultScope(std::optional<FaultAt> fault)
+      : guard([this, fault](FileStep step, int32_t& limit) -> uint16_t {
+          const int n = ++seen[step];
+          if (!fault || fault->step != step || fault->nth != n) return 0;
+          if (fault->limit >= 0 && limit > fault->limit) limit = fault->limit;
+          return fault->code;
+        }) {}
 };
 
 // How a load ended.
@@ -71,19 +70,16 @@ struct LoaderTest : ::testing::Test {
           {std::to_string(k), static_cast<int16_t>(2300 + k), 0, 1, 15, 0});
     for (int k = 1; k <= 262; ++k) contents.points_index.push_back(static_cast<int16_t>(263 - k));
   }
-  void TearDown() override {
-    for (ByteFile* f : {&p.transit.glim, &p.transit.bus_array_file, &p.transit.bus_array_read_file,
-                        &p.transit.bstime_block, &p.transit.cityblock, &p.transit.extra_bus_file})
-      file_close(*f);
-  }
 };
 
 TEST_F(LoaderTest, ShippedSizesLoadEveryRecordOfEveryBlock) {
   FixtureExecutable f(contents, std::string(3333, 'x'));
   use_executable(p, f.path());
   p.transit.exe_size = 0;  // measured again by the loaders
+  const int fds_before = open_fd_count();
   load_points_index_key_to_array(p.transit);
   load_route_data(p.transit);
+  EXPECT_EQ(open_fd_count(), fds_before + 1) << "only extra_bus_file is left open";
   const Transit& t = p.transit;
   EXPECT_EQ(t.exe_size, static_cast<int32_t>(3333 + 44955));
   ASSERT_EQ(t.number_points_interest, 262);
@@ -109,9 +105,10 @@ TEST_F(LoaderTest, PointsIndexOfAFileShorterThanTheBlockIsEmpty) {
   FixtureExecutable f(std::vector<uint8_t>(523, 1));
   use_executable(p, f.path());
   p.transit.number_points_interest = 9;
+  const int fds_before = open_fd_count();
   load_points_index_key_to_array(p.transit);
   EXPECT_EQ(p.transit.number_points_interest, 0);
-  EXPECT_LT(p.transit.glim.fd, 0) << "closed again";
+  EXPECT_EQ(open_fd_count(), fds_before) << "closed again";
 }
 
 TEST_F(LoaderTest, PointsIndexIsTheLast524BytesOfAnyFile) {
@@ -145,10 +142,11 @@ TEST_F(LoaderTest, PointsIndexFailures) {
     SCOPED_TRACE(c.what);
     Program q;
     use_executable(q, f.path());
+    const int fds_before = open_fd_count();
     FaultScope scope(c.fault);
     EXPECT_EQ(describe(run([&] { load_points_index_key_to_array(q.transit); })), c.outcome);
     EXPECT_EQ(q.transit.number_points_interest, c.points);
-    file_close(q.transit.glim);
+    EXPECT_EQ(open_fd_count(), fds_before) << "the index's handle is closed on every way out";
   }
 }
 
@@ -206,6 +204,7 @@ TEST_F(LoaderTest, RouteDataFailurePaths) {
     SCOPED_TRACE(c.what);
     Program q;
     use_executable(q, f.path());
+    const int fds_before = open_fd_count();
     {
       FaultScope scope(c.fault);
       EXPECT_EQ(describe(run([&] { load_route_data(q.transit); })), c.outcome);
@@ -215,13 +214,12 @@ TEST_F(LoaderTest, RouteDataFailurePaths) {
     EXPECT_EQ(t.no_time_records, c.times);
     EXPECT_EQ(t.city_array[824] == contents.cities[823], c.cities_loaded);
     EXPECT_EQ(t.extra_bus_file.fd >= 0, c.extra_open);
+    // The loaders' own handles are closed however the load ended; only extra_bus_file stays.
+    EXPECT_EQ(open_fd_count(), fds_before + (c.extra_open ? 1 : 0));
     if (c.bus > 0) {
       const auto last = static_cast<size_t>(c.bus);
       EXPECT_EQ((*t.bus_array)[last], contents.bus_stops[last - 1]);
     }
-    for (ByteFile* h : {&q.transit.bus_array_file, &q.transit.bus_array_read_file,
-                        &q.transit.bstime_block, &q.transit.cityblock, &q.transit.extra_bus_file})
-      file_close(*h);
   }
 }
 
