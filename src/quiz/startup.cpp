@@ -22,7 +22,7 @@ uint32_t clock_seed() {
 }  // namespace
 
 // The start-up environment: seed, checks, executable path, exit procedure, configuration and
-// title card, network tables, heap handler, trailer loads.
+// title card, network tables, trailer loads.
 void Initvemo(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
@@ -40,7 +40,6 @@ void Initvemo(Program& p) {
   t.exe_name = c.platform->executable_path();
 
   p.exit.savetextattr = c.TextAttr;
-  p.exit.show = true;
 
   p.exit.save_exit_proc = p.exit.exit_proc;
   p.exit.exit_proc = Myexit;
@@ -55,8 +54,9 @@ void Initvemo(Program& p) {
 
   build_network_tables(t);
 
-  // HeapFunc's null block is what the animations' new (std::nothrow) gives from here on.
+  // From here on a failed allocation gives a null block instead of a stop: the animations ask
+  // for their screen copies with new (std::nothrow) and do without one.
 
-  load_points_index_key_to_array(p.transit);
-  load_route_data(p.transit);
+  load_points_index_key_to_array(t);
+  load_route_data(t);
 }

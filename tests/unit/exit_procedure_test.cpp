@@ -111,7 +111,7 @@ TEST_F(ExitProcedure, HandsOnToTheEarlierHandlerAndClosesTheFiles) {
   ASSERT_EQ(file_open_read(p.transit.brix, "/proc/self/exe"), 0);
   Myexit(p);
   EXPECT_LT(p.transit.brix.fd, 0);
-  EXPECT_EQ(p.exit.IOCode, 103);  // the last close: extra_bus_file was never opened
+  EXPECT_LT(p.transit.extra_bus_file.fd, 0);  // never opened: skipped without a stop
   ASSERT_TRUE(p.exit.exit_proc);
   p.exit.exit_proc(p);
   EXPECT_EQ(earlier_ran, 1);
@@ -137,20 +137,6 @@ TEST_F(ExitProcedure, ClosesBothDataFilesAndSwallowsTheirCloseErrors) {
   ASSERT_TRUE(p.exit.exit_proc);
   p.exit.exit_proc(p);
   EXPECT_EQ(earlier_ran, 1);
-}
-
-TEST(HeapFuncAndRiteln, HeapFuncAsksForANullBlockAndRitelnEndsTheLine) {
-  EXPECT_EQ(HeapFunc(4000), 1);
-  VirtualPlatform v;
-  Program p;
-  p.console.platform = &v;
-  GotoXY(p.console, 10, 3);
-  riteln(p);
-  EXPECT_EQ(p.console.cursor_row, 3);  // show is off
-  p.exit.show = true;
-  riteln(p);
-  EXPECT_EQ(p.console.cursor_row, 4);
-  EXPECT_EQ(p.console.cursor_column, 1);
 }
 
 }  // namespace

@@ -79,7 +79,6 @@ TEST_F(StartupTest, PreparesEverythingTheQuizReads) {
   EXPECT_EQ(p.transit.exe_name, f.path());
   EXPECT_EQ(p.transit.exe_size, static_cast<int32_t>(f.bytes().size()));
   EXPECT_EQ(p.exit.savetextattr, 0x1E);
-  EXPECT_TRUE(p.exit.show);
   EXPECT_TRUE(p.palette.color);
   EXPECT_EQ(p.palette.Ggreen, 10);
   EXPECT_EQ(p.palette.Yelloww, 14);
