@@ -150,57 +150,42 @@ TEST_F(LoaderTest, PointsIndexFailures) {
   }
 }
 
+// The file steps of the route-data load, in order: open bus_array_file; open
+// bus_array_read_file, size, seek, read; open bstime_block, size, seek, read; open cityblock,
+// seek, read; open extra_bus_file, seek.
+struct RouteCase {
+  const char* what;
+  FaultAt fault;
+  std::string outcome;
+  int16_t bus, times;
+  bool cities_loaded, extra_open;
+};
+// clang-format off
+const RouteCase route_data_cases[] = {
+  {"no fault", {FileStep::open, 99}, "returned", 824, 186, true, true},
+  {"first open fails: nothing loaded", {FileStep::open, 1, 5}, "returned", 0, 0, false, true},
+  {"reading open fails", {FileStep::open, 2, 2}, "runtime error 2", 0, 0, false, false},
+  {"size fails", {FileStep::size, 1, 100}, "runtime error 100", 0, 0, false, false},
+  {"bus-stop seek fails", {FileStep::seek, 1, 156}, "halt(0)", 0, 0, false, false},
+  {"bus-stop read fails", {FileStep::read, 1, 100}, "runtime error 100", 0, 0, false, false},
+  {"bus-stop read short", {FileStep::read, 1, 0, 14 * 10 + 13}, "returned", 10, 186, true, true},
+  {"bus-stop read empty", {FileStep::read, 1, 0, 13}, "returned", 0, 0, false, true},
+  {"bus-time open fails", {FileStep::open, 3, 5}, "returned", 824, 0, true, true},
+  {"bus-time size fails", {FileStep::size, 2, 100}, "returned", 824, 0, true, true},
+  {"bus-time seek fails", {FileStep::seek, 2, 156}, "halt(0)", 824, 0, false, false},
+  {"bus-time read fails", {FileStep::read, 2, 100}, "runtime error 100", 824, 0, false, false},
+  {"bus-time read short", {FileStep::read, 2, 0, 11 * 7 + 10}, "returned", 824, 7, true, true},
+  {"city open fails", {FileStep::open, 4, 2}, "halt(0)", 824, 186, false, false},
+  {"city seek fails", {FileStep::seek, 3, 156}, "halt(0)", 824, 186, false, false},
+  {"city read fails", {FileStep::read, 3, 100}, "runtime error 100", 824, 186, false, false},
+  {"extra stops open fails: ignored", {FileStep::open, 5, 2}, "returned", 824, 186, true, false},
+  {"extra stops seek fails: ignored", {FileStep::seek, 4, 156}, "returned", 824, 186, true, true},
+};
+// clang-format on
+
 TEST_F(LoaderTest, RouteDataFailurePaths) {
   FixtureExecutable f(contents);
-  // The file steps of the load, in order: open bus_array_file; open bus_array_read_file, size,
-  // seek, read; open bstime_block, size, seek, read; open cityblock, seek, read; open
-  // extra_bus_file, seek.
-  struct Case {
-    const char* what;
-    FaultAt fault;
-    std::string outcome;
-    int16_t bus, times;
-    bool cities_loaded, extra_open;
-  };
-  const Case cases[] = {
-      {"no fault", {FileStep::open, 99}, "returned", 824, 186, true, true},
-      {"first open fails: nothing loaded", {FileStep::open, 1, 5}, "returned", 0, 0, false, true},
-      {"reading open fails", {FileStep::open, 2, 2}, "runtime error 2", 0, 0, false, false},
-      {"size fails", {FileStep::size, 1, 100}, "runtime error 100", 0, 0, false, false},
-      {"bus-stop seek fails", {FileStep::seek, 1, 156}, "halt(0)", 0, 0, false, false},
-      {"bus-stop read fails", {FileStep::read, 1, 100}, "runtime error 100", 0, 0, false, false},
-      {"bus-stop read short",
-       {FileStep::read, 1, 0, 14 * 10 + 13},
-       "returned",
-       10,
-       186,
-       true,
-       true},
-      {"bus-stop read empty", {FileStep::read, 1, 0, 13}, "returned", 0, 0, false, true},
-      {"bus-time open fails", {FileStep::open, 3, 5}, "returned", 824, 0, true, true},
-      {"bus-time size fails", {FileStep::size, 2, 100}, "returned", 824, 0, true, true},
-      {"bus-time seek fails", {FileStep::seek, 2, 156}, "halt(0)", 824, 0, false, false},
-      {"bus-time read fails", {FileStep::read, 2, 100}, "runtime error 100", 824, 0, false, false},
-      {"bus-time read short", {FileStep::read, 2, 0, 11 * 7 + 10}, "returned", 824, 7, true, true},
-      {"city open fails", {FileStep::open, 4, 2}, "halt(0)", 824, 186, false, false},
-      {"city seek fails", {FileStep::seek, 3, 156}, "halt(0)", 824, 186, false, false},
-      {"city read fails", {FileStep::read, 3, 100}, "runtime error 100", 824, 186, false, false},
-      {"extra stops open fails: ignored",
-       {FileStep::open, 5, 2},
-       "returned",
-       824,
-       186,
-       true,
-       false},
-      {"extra stops seek fails: ignored",
-       {FileStep::seek, 4, 156},
-       "returned",
-       824,
-       186,
-       true,
-       true},
-  };
-  for (const Case& c : cases) {
+  for (const RouteCase& c : route_data_cases) {
     SCOPED_TRACE(c.what);
     Program q;
     use_executable(q, f.path());
