@@ -33,8 +33,6 @@ struct Transit {
   newinterestrecordtype poi;
   extra_bus_record_type extra_bus_record;
 
-  ByteFile config_file;
-
   // The handles kept on the executable (the loaders' handles are their own): the lookups reopen
   // them, and they stay open between lookups until the exit procedure closes them.
   ByteFile extra_bus_file;  // the extra stop names

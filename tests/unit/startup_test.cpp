@@ -64,7 +64,7 @@ struct StartupTest : ::testing::Test {
     TextColor(q.console, 15);
     TextBackground(q.console, 0);
     ClrScr(q.console);
-    actual_draw_car(q);
+    actual_draw_car(q.console, q.palette);
     return q.console.total_SCREEN;
   }
 };
