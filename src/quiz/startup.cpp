@@ -47,15 +47,15 @@ void Initvemo(Program& p) {
   p.palette.color = false;
   p.palette.color = subway_car_color(p);
 
-  // No failure handler is installed yet: running out of memory here is a heap overflow.
+  // Running out of memory for the tables is a heap overflow.
   t.systm.reset(new (std::nothrow) stopsystm);
   t.bus_array.reset(new (std::nothrow) bus_array_t);
   if (!t.systm || !t.bus_array) run_error(203);
 
   build_network_tables(t);
 
-  // From here on a failed allocation gives a null block instead of a stop: the animations ask
-  // for their screen copies with new (std::nothrow) and do without one.
+  // Later allocations, the animations' screen copies, ask with new (std::nothrow): a failure
+  // gives them a null block, and they do without, instead of a stop.
 
   load_points_index_key_to_array(t);
   load_route_data(t);
