@@ -13,7 +13,6 @@ struct Question {
   uint8_t correct = 0;        // the right choice, echoed after a right answer
   uint8_t secondcorrect = 0;  // further right choices; 0 = none
   uint8_t thirdcorrect = 0;
-  history_record_type entry;  // for entry NO_QUESTIONS_ASKED + 1
-  uint8_t statement = 0;      // a trivia question: its row, used up once asked; its entry
-                              // records only the kind
+  history_record_type entry;  // for entry NO_QUESTIONS_ASKED + 1 (trivia: only its kind)
+  uint8_t statement = 0;      // a trivia question: the row it asks, used up once asked; else 0
 };
