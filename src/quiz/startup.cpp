@@ -3,7 +3,7 @@
 #include <chrono>
 #include <new>
 
-#include "config/colour_config.h"
+#include "quiz/colour_setting.h"
 #include "quiz/exit_procedure.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"

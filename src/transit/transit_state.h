@@ -34,6 +34,6 @@ struct Transit {
   extra_bus_record_type extra_bus_record;
 
   // Handles on the executable.
-  ByteFile config_file, glim, bus_array_file, bus_array_read_file, bstime_block, cityblock,
+  ByteFile glim, bus_array_file, bus_array_read_file, bstime_block, cityblock,
       extra_bus_file, brix;
 };

@@ -37,7 +37,7 @@ void run_exit_chain(Program& p) {
 }
 
 void close_all(Transit& t) {
-  for (ByteFile* f : {&t.config_file, &t.glim, &t.bus_array_file, &t.bus_array_read_file,
+  for (ByteFile* f : {&t.glim, &t.bus_array_file, &t.bus_array_read_file,
                       &t.bstime_block, &t.cityblock, &t.extra_bus_file, &t.brix})
     file_close(*f);
 }

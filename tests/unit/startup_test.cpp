@@ -37,7 +37,7 @@ struct StartupTest : ::testing::Test {
   void TearDown() override {
     for (ByteFile* f : {&p.transit.glim, &p.transit.bus_array_file, &p.transit.bus_array_read_file,
                         &p.transit.bstime_block, &p.transit.cityblock, &p.transit.extra_bus_file,
-                        &p.transit.brix, &p.transit.config_file})
+                        &p.transit.brix})
       file_close(*f);
   }
 
@@ -71,7 +71,7 @@ struct StartupTest : ::testing::Test {
     TextColor(q.console, 15);
     TextBackground(q.console, 0);
     ClrScr(q.console);
-    actual_draw_car(q);
+    actual_draw_car(q.console, q.palette);
     return q.console.total_SCREEN;
   }
 };
