@@ -213,8 +213,8 @@ TEST_F(StartupTest, TwoRunsDrawDifferentSequences) {
   Initvemo(q);
   std::vector<int> first, second;
   for (int i = 0; i < 8; ++i) {
-    first.push_back(Random(p, 1000));
-    second.push_back(Random(q, 1000));
+    first.push_back(Random(p.rng, 1000));
+    second.push_back(Random(q.rng, 1000));
   }
   EXPECT_NE(first, second);
 }
