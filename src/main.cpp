@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "program.h"
+#include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 
 // Checks the terminal before touching it, then runs the quiz on it.

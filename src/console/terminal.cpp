@@ -14,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "quiz/stop.h"
+#include "runtime/stop.h"
 
 namespace {
 

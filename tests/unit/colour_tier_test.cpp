@@ -50,9 +50,11 @@ TEST(ColourTier, TerminfoColoursInBothFormats) {
       EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(256), extended, odd)), 256);
       EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(8), extended, odd)), 8);
       EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(-1), extended, odd)), 0);
-      EXPECT_EQ(terminfo_colours_of(terminfo_entry({80, -1}, extended, odd)), 0);  // too few numbers
+      EXPECT_EQ(terminfo_colours_of(terminfo_entry({80, -1}, extended, odd)),
+                0);  // too few numbers
     }
-  EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(0x1000000), true, false)), 0x1000000);
+  EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(0x1000000), true, false)),
+            0x1000000);
   EXPECT_EQ(terminfo_colours_of("not terminfo at all"), -1);
   EXPECT_EQ(terminfo_colours_of(""), -1);
   std::string cut = terminfo_entry(numbers_with_colours(8), false, false);
@@ -62,7 +64,8 @@ TEST(ColourTier, TerminfoColoursInBothFormats) {
 
 TEST(ColourTier, FindsTheEntryInTheFirstDirectoryThatHasIt) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("zarnip_terminfo_" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("zarnip_terminfo_" + std::to_string(::getpid()));
   fs::create_directories(root / "a" / "m");
   fs::create_directories(root / "b" / "6d");  // the hashed-directory layout
   std::ofstream(root / "a" / "m" / "mono", std::ios::binary)
@@ -81,8 +84,8 @@ TEST(ColourTier, FindsTheEntryInTheFirstDirectoryThatHasIt) {
 TEST(ColourTier, SearchDirectoriesFollowTheEnvironment) {
   const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
   EXPECT_EQ(terminfo_dirs(nullptr, nullptr, nullptr), system);
-  std::vector<std::string> want = {"/t", "/h/.terminfo", "/x", "/etc/terminfo", "/lib/terminfo",
-                                   "/usr/share/terminfo", "/y"};
+  std::vector<std::string> want = {
+      "/t", "/h/.terminfo", "/x", "/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/y"};
   want.insert(want.end(), system.begin(), system.end());
   EXPECT_EQ(terminfo_dirs("/t", "/h", "/x::/y"), want);
 }
