@@ -49,6 +49,7 @@ bool decide_colour(Program& p, bool wanted) { return wanted && !p.console.platfo
 // returns whether to draw in colour.
 bool subway_car_color(Program& p) {
   Console& c = p.console;
+  remove_stale_copies(p.transit.exe_name);  // left by a colour write that was killed
   transfer_record(p, false);
   // Any byte but 0 counts as true, as a Boolean test of the byte does.
   p.palette.color = decide_colour(p, p.config_rec.color != 0);
