@@ -261,7 +261,7 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
   shared.raw = shared.saved;
   auto clear = [](tcflag_t& flags, tcflag_t bits) { flags &= ~bits; };
   clear(shared.raw.c_iflag, BRKINT);  // a break would send SIGINT instead of being ignored
-  clear(shared.raw.c_iflag, ICRNL);   // Enter stays 13 and Ctrl+J 10, told apart
+  clear(shared.raw.c_iflag, ICRNL);   // Enter arrives as the 13 it sends, not turned into 10
   clear(shared.raw.c_iflag, INPCK);   // no parity checking on a terminal
   clear(shared.raw.c_iflag, ISTRIP);  // keep the eighth bit: UTF-8 keys
   clear(shared.raw.c_iflag, IXON);    // Ctrl+S and Ctrl+Q are keys, not flow control

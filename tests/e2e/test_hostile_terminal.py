@@ -133,8 +133,7 @@ def test_every_terminating_signal_gives_the_terminal_back(exe):
     signals = terminating_signals()
     checks.true(len(signals) > 40, "the terminating signals found: %d" % len(signals))
     for signo in signals:
-        if signo != signal.SIGKILL:
-            signal_run(exe, signo, checks, before)
+        signal_run(exe, signo, checks, before)
     finish(checks)
 
 
