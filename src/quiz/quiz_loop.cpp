@@ -4,9 +4,9 @@
 #include <new>
 #include <string>
 
-#include "config/colour_config.h"
 #include "console/console.h"
 #include "questions/trivia.h"
+#include "quiz/colour_setting.h"
 #include "quiz/dispatcher.h"
 #include "quiz/program.h"
 #include "quiz/startup.h"
@@ -35,7 +35,7 @@ void read_answer_key(Program& p) {
   const char last_choice = static_cast<char>('0' + q.numchoice);
   for (;;) {
     q.just_had_configuration = false;
-    q.ch = rreadkey(p);
+    q.ch = rreadkey(p.console, p.palette, p.rng);
     if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
       ReadKey(c);
       q.ch = ' ';
@@ -72,7 +72,7 @@ void reward_right_answer(Program& p) {
   write_score(c, q);
   q.last_correct = true;
   TextBackground(c, p.palette.bbblue);
-  subway_car(p);
+  subway_car(p.console, p.palette, p.rng);
 }
 
 // Writes the run-time error report at the cursor the exit procedure left.

@@ -52,6 +52,4 @@ struct ExitState {
   ExitProc exit_proc;       // the handler in force; main runs the chain until it is empty
   ExitProc save_exit_proc;  // the handler in force before Myexit
   uint8_t savetextattr = 0;
-  bool show = false;
-  uint16_t IOCode = 0;
 };
