@@ -113,7 +113,7 @@ void question_cycle(Program& p) {
   Quiz& q = p.quiz;
   q.correct = q.secondcorrect = q.thirdcorrect = 0;
   while (KeyPressed(c)) ReadKey(c);  // keys typed during the last animation are lost
-  ask_question(p, q.correct, q.numchoice);
+  ask_question(p);
   read_answer_key(p);
 
   ++q.NO_QUESTIONS_ASKED;  // counted before it is judged
@@ -152,7 +152,7 @@ int run_zarnip(Program& p) {
   int runtime_error = 0;
   std::exception_ptr unexpected;
   try {
-    fill_trivia_table(p.quiz);
+    fill_trivia_table(p.quiz.trivia);
     theCursor(p.console, false);
     Initvemo(p);
     p.quiz.last_correct = false;
