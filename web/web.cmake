@@ -18,7 +18,7 @@ set_target_properties(zarnip_web PROPERTIES
   OUTPUT_NAME zarnip
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  LINK_DEPENDS "${ZARNIP_TRAILER};${CMAKE_SOURCE_DIR}/web/fd_sync.js")
+  LINK_DEPENDS "${ZARNIP_TRAILER};${CMAKE_SOURCE_DIR}/web/file_system.js")
 target_link_options(zarnip_web PRIVATE
   -fexceptions
   # The program's waits give the page back its event loop until a key or a timer.
@@ -26,6 +26,6 @@ target_link_options(zarnip_web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
   -lidbfs.js
-  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/fd_sync.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   -sENVIRONMENT=web
   "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip")

@@ -107,7 +107,9 @@ void WebPlatform::present_last() {
                   ColourTier::truecolor, blink_on, TerminalSize{});
   frame_changed_ = false;
   sent_blink_on_ = blink_on;
-  if (!bytes.empty()) web_write(bytes.data(), static_cast<int>(bytes.size()));
+  if (bytes.empty()) return;
+  web_write(bytes.data(), static_cast<int>(bytes.size()));
+  sent_since_wait_ = true;
 }
 
 void WebPlatform::present(const Frame& frame) {
@@ -167,6 +169,11 @@ uint8_t WebPlatform::read_key() {
 }
 
 void WebPlatform::delay(int ms) {
+  if (key_ends_delay_) pay_delay();  // a wait a key may end is not stretched by one it may not
+  schedule_delay(ms);
+}
+
+void WebPlatform::schedule_delay(int ms) {
   const double now = emscripten_get_now();
   // A schedule far behind (the page was in the background, or waited for a key) starts afresh.
   if (!delay_scheduled_ || now - delay_deadline_ms_ > 50) delay_deadline_ms_ = now;
@@ -176,21 +183,30 @@ void WebPlatform::delay(int ms) {
 }
 
 bool WebPlatform::delay_or_key(int ms) {
-  delay(ms);
-  delay_owed_ = false;
-  const bool key = sleep_until(delay_deadline_ms_, true);
-  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
-  // starts its schedule afresh instead of sleeping out the rest of this one.
-  if (key) delay_scheduled_ = false;
-  return key;
+  if (delay_owed_ && !key_ends_delay_) pay_delay();
+  schedule_delay(ms);
+  key_ends_delay_ = true;
+  if (!sent_since_wait_) {
+    // Nothing new is on the screen since the last wait, so nothing needs a timer at its end:
+    // this wait is slept out with the next one that shows something, and a key that comes
+    // meanwhile still ends it then.
+    take_input();
+    if (!decoder_.has_key()) return false;
+  }
+  return pay_delay();
 }
 
 // Sleeps out the delays since the last thing the user could see or the program could ask, in
 // one wait: a run of delays over an unchanged screen costs one timer, not one a millisecond.
-void WebPlatform::pay_delay() {
-  if (!delay_owed_) return;
-  delay_owed_ = false;
-  sleep_until(delay_deadline_ms_, false);
+bool WebPlatform::pay_delay() {
+  if (!delay_owed_) return false;
+  const bool for_key = key_ends_delay_;
+  delay_owed_ = key_ends_delay_ = sent_since_wait_ = false;
+  const bool key = sleep_until(delay_deadline_ms_, for_key) && for_key;
+  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
+  // starts its schedule afresh instead of sleeping out the rest of this one.
+  if (key) delay_scheduled_ = false;
+  return key;
 }
 
 int64_t WebPlatform::now_ms() {

@@ -32,7 +32,10 @@ class WebPlatform : public Platform {
  private:
   // Feeds the key bytes the page has collected to the decoder, each at the time it arrived.
   void take_input();
-  void pay_delay();
+  // Sleeps out the delay owed; true when a key ended a wait that a key may end.
+  bool pay_delay();
+  // Puts ms more on the delay schedule.
+  void schedule_delay(int ms);
   // Sleeps until deadline_ms (or, with for_key, until a key waits), moving the blink on
   // meanwhile; returns whether a key waits.
   bool sleep_until(double deadline_ms, bool for_key);
@@ -51,5 +54,7 @@ class WebPlatform : public Platform {
   bool sent_blink_on_ = true;   // the blink phase of the frame sent
   double delay_deadline_ms_ = 0;
   bool delay_scheduled_ = false;
-  bool delay_owed_ = false;  // the schedule is ahead of the clock: sleep before the next sight
+  bool delay_owed_ = false;       // the schedule is ahead of the clock: sleep before the next sight
+  bool key_ends_delay_ = false;   // the delay owed is one that a key may end
+  bool sent_since_wait_ = false;  // output went out since the program last slept for a delay
 };
