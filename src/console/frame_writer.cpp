@@ -43,13 +43,13 @@ bool drawable_in(const CellLook& look, const SgrState& sgr) {
 // Moves the cursor over the unchanged cells before column by writing them again, when that is
 // shorter than a cursor move and needs no SGR change. True if it did.
 bool rewrite_gap(std::string& out, const ShownScreen& shown, int column, int row,
-                 size_t move_length) {
+                 size_t move_length, bool utf8) {
   if (!shown.cursor_known || shown.cursor_row != row || shown.cursor_column >= column) return false;
   std::string gap;
   for (int c = shown.cursor_column; c < column; ++c) {
     const CellLook& look = shown.cells[row - 1][c - 1];
     if (!drawable_in(look, shown.sgr)) return false;
-    append_cp437_utf8(gap, look.glyph);
+    append_cp437_glyph(gap, look.glyph, utf8);
     if (gap.size() >= move_length) return false;
   }
   out += gap;
@@ -121,7 +121,7 @@ void append_sgr(std::string& out, ColourTier tier, const SgrState& from, const S
 }
 
 std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
-                        TerminalSize size) {
+                        TerminalSize size, bool utf8) {
   std::string out;
   if (!shown.valid) {
     // Start from a known screen: default attributes, cleared, cursor home.
@@ -157,14 +157,14 @@ std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier,
       if (!shown.cursor_known || shown.cursor_column != column || shown.cursor_row != row) {
         std::string move;
         append_cursor_move(move, column, row);
-        if (!rewrite_gap(out, shown, column, row, move.size())) out += move;
+        if (!rewrite_gap(out, shown, column, row, move.size(), utf8)) out += move;
       }
       // A blank shows no foreground: keep the current one if only it differs.
       SgrState sgr = want.sgr;
       if (drawable_in(want, shown.sgr)) sgr = shown.sgr;
       append_sgr(out, tier, shown.sgr, sgr);
       shown.sgr = sgr;
-      append_cp437_utf8(out, want.glyph);
+      append_cp437_glyph(out, want.glyph, utf8);
       have = want;
       // At the terminal's right edge the cursor waits to wrap: its position is unknown.
       shown.cursor_known = column < size.columns;
