@@ -1,4 +1,5 @@
 // Zarnip, a Boston transit quiz for an 80 x 25 terminal.
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -6,9 +7,58 @@
 #include "console/terminal.h"
 #include "program.h"
 #include "quiz/quiz_loop.h"
+#include "runtime/version.h"
+
+namespace {
+
+// What `zarnip --help` prints.
+constexpr const char* help_text =
+    "Usage: zarnip [--help | --version]\n"
+    "\n"
+    "Zarnip " ZARNIP_VERSION
+    ", a multiple-choice quiz about the Boston rapid-transit network of the\n"
+    "mid-1990s, in a terminal of at least 80 x 25 characters. Without an option it starts\n"
+    "the quiz; every other argument is ignored.\n"
+    "\n"
+    "Keys:\n"
+    "  1 to 6     answer the question (up to the number of choices shown)\n"
+    "  S or s     the colour configuration screen: Y for colour, any other key for\n"
+    "             monochrome\n"
+    "  Escape     end the quiz and show the score\n"
+    "  any key    wakes the screen saver, and counts as the key pressed\n"
+    "\n"
+    "The setting, colour or monochrome, is kept inside this executable file: the first\n"
+    "byte of the 44,955-byte data trailer at its end. The configuration screen replaces\n"
+    "the file with a rewritten copy, so the file and its directory must be writable.\n"
+    "An installed zarnip is a launcher that keeps each user's own copy in\n"
+    "${XDG_DATA_HOME:-~/.local/share}/zarnip/. NO_COLOR, TERM=dumb or a terminal with\n"
+    "fewer than 8 colours draws in monochrome whatever the setting says.\n"
+    "\n"
+    "Exit status:\n"
+    "  0          every orderly end: Escape, the end of the quiz, a file error shown on\n"
+    "             the screen, a terminal smaller than 80 x 25, --help, --version\n"
+    "  1          the launcher could not make or start your copy\n"
+    "  N          a fatal run-time error, shown as \"Runtime error N\"\n"
+    "  128+N      ended by signal N (hang-up, interrupt, termination)\n";
+
+// The reply to --help or --version when one of them is among the arguments, or nullptr.
+const char* option_reply(int argc, char* argv[]) {
+  static const std::string version = "zarnip " ZARNIP_VERSION "\n";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return help_text;
+    if (std::strcmp(argv[i], "--version") == 0) return version.c_str();
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 // Checks the terminal before touching it, then runs the quiz on it.
-int main(int /*argc*/, char* argv[]) {
+int main(int argc, char* argv[]) {
+  if (const char* reply = option_reply(argc, argv)) {
+    std::cout << reply << std::flush;
+    return std::cout ? 0 : 1;
+  }
   std::string reason;
   if (!TerminalPlatform::usable(reason)) {
     std::cerr << reason << '\n';
