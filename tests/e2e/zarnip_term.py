@@ -102,7 +102,7 @@ class ZarnipTerm:
     """The program running in a pty of the given size, its output fed into a pyte screen."""
 
     def __init__(self, exe, cols=80, rows=25, env=None, no_color=False, stdin_null=False,
-                 copy=True, args=()):
+                 copy=True, args=(), before_exec=None):
         self.cols, self.rows = cols, rows
         self.directory = None
         if copy:
@@ -122,6 +122,8 @@ class ZarnipTerm:
                 if stdin_null:
                     null = os.open(os.devnull, os.O_RDONLY)
                     os.dup2(null, 0)
+                if before_exec:  # e.g. become another user
+                    before_exec()
                 os.execve(self.exe, [self.exe, *args], env)
             finally:
                 os._exit(127)
