@@ -10,15 +10,22 @@ seconds=${1:-300}
 out=build-fuzz
 mkdir -p "$out/corpus" "$out/seeds"
 
-sources=(src/console/*.cpp src/quiz/*.cpp src/questions/*.cpp src/transit/*.cpp src/config/*.cpp)
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Isrc -Itests/unit)
+# The version header, made as the build makes it.
+mkdir -p "$out/generated/runtime"
+version=$(sed -n 's/^project(zarnip VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+sed "s/@PROJECT_VERSION@/$version/" src/runtime/version.h.in > "$out/generated/runtime/version.h"
+
+shopt -s nullglob
+sources=(src/runtime/*.cpp src/console/*.cpp src/transit/*.cpp src/config/*.cpp src/screens/*.cpp
+  src/questions/*.cpp src/quiz/*.cpp tests/support/*.cpp)
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Isrc -Itests/support -I"$out/generated")
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
 clang++ "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer \
-  tests/fuzz/trailer_fuzz.cpp tests/unit/trailer_fixture.cpp "${sources[@]}" -o "$out/trailer_fuzz"
+  tests/fuzz/trailer_fuzz.cpp "${sources[@]}" -ltinfo -o "$out/trailer_fuzz"
 clang++ "${flags[@]}" "${sanitize[@]}" \
-  tests/fuzz/trailer_fuzz.cpp tests/fuzz/mutation_main.cpp tests/unit/trailer_fixture.cpp \
-  "${sources[@]}" -o "$out/trailer_mutate"
+  tests/fuzz/trailer_fuzz.cpp tests/fuzz/mutation_main.cpp \
+  "${sources[@]}" -ltinfo -o "$out/trailer_mutate"
 "$out/trailer_mutate" --seeds "$out/seeds"
 # The shipped trailer too, when a build has packed it (ZARNIP_TRAILER names another).
 shipped=${ZARNIP_TRAILER:-build/trailer.bin}

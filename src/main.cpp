@@ -2,20 +2,22 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/terminal.h"
-#include "program.h"
+#include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "runtime/version.h"
 
 namespace {
 
-// What `zarnip --help` prints.
-constexpr const char* help_text =
+// What `zarnip --help` prints, around the version.
+constexpr const char* help_head =
     "Usage: zarnip [--help | --version]\n"
     "\n"
-    "Zarnip " ZARNIP_VERSION
+    "Zarnip ";
+constexpr const char* help_tail =
     ", a multiple-choice quiz about the Boston rapid-transit network\n"
     "of the mid-1990s, in a terminal of at least 80 x 25 characters. Without an\n"
     "option it starts the quiz; every other argument is ignored.\n"
@@ -43,22 +45,23 @@ constexpr const char* help_text =
     "  N          a fatal run-time error, shown as \"Runtime error N\"\n"
     "  128+N      ended by signal N (hang-up, interrupt, termination)\n";
 
-// The reply to --help or --version when one of them is among the arguments, or nullptr.
-const char* option_reply(int argc, char* argv[]) {
-  static const std::string version = "zarnip " ZARNIP_VERSION "\n";
+// The reply to the first --help or --version among the arguments, or nothing.
+std::optional<std::string> option_reply(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return help_text;
-    if (std::strcmp(argv[i], "--version") == 0) return version.c_str();
+    if (std::strcmp(argv[i], "--help") == 0)
+      return help_head + std::string(zarnip_version) + help_tail;
+    if (std::strcmp(argv[i], "--version") == 0)
+      return "zarnip " + std::string(zarnip_version) + "\n";
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
 
 // Checks the terminal before touching it, then runs the quiz on it.
 int main(int argc, char* argv[]) {
-  if (const char* reply = option_reply(argc, argv)) {
-    std::cout << reply << std::flush;
+  if (const std::optional<std::string> reply = option_reply(argc, argv)) {
+    std::cout << *reply << std::flush;
     return std::cout ? 0 : 1;
   }
   std::string reason;

@@ -15,7 +15,7 @@
 #include <ctime>
 
 #include "console/cp437.h"
-#include "quiz/stop.h"
+#include "runtime/stop.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "program.h"
+#include "quiz/program.h"
 #include "questions/question_history.h"
 #include "questions/text_routines.h"
 #include "transit/trailer_lookups.h"
@@ -74,17 +74,17 @@ void ask_if_bus(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
 
     bool found = false;   // a bus route serves the stop
     bool found2 = false;  // it is a subway stop
-    std::string name = get_name(p, static_cast<int16_t>(x));
+    std::string name = get_name(p.transit, static_cast<int16_t>(x));
     Editstring(name);
-    if (issubway(p, name)) found2 = true;
+    if (issubway(p.transit, name)) found2 = true;
 
     int start = x;
-    while (start >= 1 && get_name(p, static_cast<int16_t>(start)) == name) --start;
+    while (start >= 1 && get_name(p.transit, static_cast<int16_t>(start)) == name) --start;
     ++start;
     // The B branch west of Kenmore runs in the street beside the buses.
     const bool b_branch_street = rec.lyne == 2 && rec.stop >= 12 && rec.stop <= 28;
     for (int cnt = start; cnt <= records; ++cnt) {
-      if (get_name(p, static_cast<int16_t>(cnt)) != name) break;
+      if (get_name(p.transit, static_cast<int16_t>(cnt)) != name) break;
       if (!is_commuter_route((*t.bus_array)[cnt].bus_no)) found = true;
       if (b_branch_street || is_always_both(name)) found = found2 = true;
       if (found && found2) break;

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "program.h"
+#include "quiz/program.h"
 #include "questions/question_history.h"
 #include "questions/text_routines.h"
 #include "transit/network_tables.h"
@@ -119,16 +119,16 @@ bool try_commuter_question(Program& p, Dispatch& d, uint8_t kind) {
     if (h.question_type == kind && h.line == rec.lyne && h.stop == rec.stop) return false;
   }
 
-  const std::string name = get_name(p, static_cast<int16_t>(cnt));
+  const std::string name = get_name(p.transit, static_cast<int16_t>(cnt));
   d.question_string = "Is " + cap(name) + " a commuter" + " rail stop?";
   for (int a = 1; a <= 6; ++a) q.answers[a].clear();
 
   // The records of one stop stand together; any commuter-rail route among them makes it one.
   int start = cnt;
-  while (start > 1 && get_name(p, static_cast<int16_t>(start - 1)) == name) --start;
+  while (start > 1 && get_name(p.transit, static_cast<int16_t>(start - 1)) == name) --start;
   bool found = false;
   for (int r = start; r <= records; ++r) {
-    if (get_name(p, static_cast<int16_t>(r)) != name) break;
+    if (get_name(p.transit, static_cast<int16_t>(r)) != name) break;
     if (is_commuter_route((*t.bus_array)[r].bus_no)) {
       found = true;
       break;

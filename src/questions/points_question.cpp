@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "program.h"
+#include "quiz/program.h"
 #include "questions/question_history.h"
 #include "questions/text_routines.h"
 #include "transit/trailer_lookups.h"
@@ -53,8 +53,8 @@ void ask_points(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
     return;
   }
 
-  resetbrix(p);
-  read_point(p, t.pointkeyarray[x].logical_index);
+  resetbrix(p.transit);
+  read_point(p.transit, t.pointkeyarray[x].logical_index);
   d.numberchoice = 4;
   std::string poi_name = t.poi.newinfo;
   const std::string poi_stop = t.poi.stop;
@@ -75,7 +75,7 @@ void ask_points(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
   std::array<std::string, 5> stop{};  // 1..4
   for (int attempt = 1; attempt <= 300; ++attempt) {
     for (int a = 1; a <= 4; ++a)
-      stop[a] = get_name(p, static_cast<int16_t>(1 + Random(p, records)));
+      stop[a] = get_name(p.transit, static_cast<int16_t>(1 + Random(p, records)));
     stop[d.correct] = right.substr(0, trailer::strbig_capacity);
     if (has_twin(stop)) continue;
     if (near_prudential && any_begins_with(stop, "prud")) continue;

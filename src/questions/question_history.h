@@ -3,7 +3,7 @@
 // made, and the bus-stop records that are really loaded.
 #include <algorithm>
 
-#include "program.h"
+#include "quiz/program.h"
 
 // The number of answered entries that can be read (1..this), whatever the counter holds.
 inline int answered_entries(const Quiz& q) {

@@ -1,6 +1,6 @@
 #include "questions/trivia.h"
 
-#include "program.h"
+#include "quiz/program.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "quiz/dispatcher.h"
 
 #include "console/console.h"
-#include "program.h"
 #include "questions/bus_question.h"
 #include "questions/line_question.h"
 #include "questions/points_question.h"
 #include "questions/text_routines.h"
 #include "questions/trivia.h"
-#include "quiz/stop.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
 
 namespace {
 

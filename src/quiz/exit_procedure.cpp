@@ -1,7 +1,7 @@
 #include "quiz/exit_procedure.h"
 
 #include "console/console.h"
-#include "program.h"
+#include "quiz/program.h"
 
 namespace {
 

@@ -6,13 +6,14 @@
 
 #include "config/colour_config.h"
 #include "console/console.h"
-#include "console/key_reader.h"
-#include "console/reward_animation.h"
-#include "program.h"
 #include "questions/trivia.h"
 #include "quiz/dispatcher.h"
-#include "quiz/stop.h"
-#include "transit/startup.h"
+#include "quiz/program.h"
+#include "quiz/startup.h"
+#include "runtime/stop.h"
+#include "runtime/version.h"
+#include "screens/key_reader.h"
+#include "screens/reward_animation.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void draw_fixed_layout(Program& p) {
   Window(c, 1, 1, 80, 6);
   ClrScr(c);
   TextColor(c, 15);
-  Write(c, "Zarnip 1.01   A Boston Transit Quiz    ");
+  Write(c, std::string("Zarnip ") + zarnip_version + "   A Boston Transit Quiz    ");
   TextColor(c, 0);
   TextBackground(c, 15);
   Write(c, "\"S\"=set color");

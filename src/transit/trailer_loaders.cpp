@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "program.h"
-#include "quiz/stop.h"
+#include "runtime/stop.h"
+#include "transit/transit_state.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ int32_t decode_records(const std::vector<uint8_t>& bytes, int32_t got, const tra
 }  // namespace
 
 // Loads the points index into pointkeyarray and sets number_points_interest.
-void load_points_index_key_to_array(Program& p) {
-  Transit& t = p.transit;
+void load_points_index_key_to_array(Transit& t) {
   t.number_points_interest = 0;
   int32_t exesize = 0;
   if (file_open_read(t.glim, t.exe_name) != 0 || file_size(t.glim, exesize) != 0) halt(0);
@@ -59,8 +58,7 @@ void load_points_index_key_to_array(Program& p) {
 }
 
 // Bus-stop records, bus times and city data, and the opening of extra_bus_file.
-void load_route_data(Program& p) {
-  Transit& t = p.transit;
+void load_route_data(Transit& t) {
   std::vector<uint8_t> bytes;
   if (!t.bus_array) t.bus_array = std::make_unique<bus_array_t>();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up loads of the trailer's blocks.
-struct Program;
+struct Transit;
 
-void load_points_index_key_to_array(Program& p);
+void load_points_index_key_to_array(Transit& t);
 // Bus-stop records, bus times and city data, and the opening of extra_bus_file.
-void load_route_data(Program& p);
+void load_route_data(Transit& t);

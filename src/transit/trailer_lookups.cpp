@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "program.h"
-#include "quiz/stop.h"
+#include "runtime/stop.h"
 #include "transit/network_tables.h"
+#include "transit/transit_state.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ int32_t record_position(const Transit& t, const trailer::Block& b, int32_t k) {
 }  // namespace
 
 // The stop name of bus-stop record local_index; extra stops are read from the executable.
-std::string get_name(Program& p, int16_t local_index) {
-  Transit& t = p.transit;
+std::string get_name(Transit& t, int16_t local_index) {
   if (!t.bus_array || local_index < 1 || local_index > 1501) return blank_name;
   const bus_array_record& r = (*t.bus_array)[static_cast<size_t>(local_index)];
   if (r.lyne < 9) {
@@ -48,8 +47,7 @@ std::string get_name(Program& p, int16_t local_index) {
 }
 
 // True if name (cut to 30 characters) is a stop of the network tables.
-bool issubway(const Program& p, std::string_view name) {
-  const Transit& t = p.transit;
+bool issubway(const Transit& t, std::string_view name) {
   if (!t.systm) return false;
   const std::string_view cut = name.substr(0, trailer::strbig_capacity);
   for (int line = 1; line <= nolynes; ++line)
@@ -59,16 +57,14 @@ bool issubway(const Program& p, std::string_view name) {
 }
 
 // Opens brix on the executable at the start of the points block, or ends the program.
-void resetbrix(Program& p) {
-  Transit& t = p.transit;
+void resetbrix(Transit& t) {
   file_close(t.brix);  // it may not be open
   if (file_open_read(t.brix, t.exe_name) != 0) halt(0);
   if (file_seek(t.brix, t.exe_size - trailer::points_block.distance) != 0) halt(0);
 }
 
-// Reads point record poi_record_number (from 1) through brix into p.transit.poi.
-void read_point(Program& p, int16_t poi_record_number) {
-  Transit& t = p.transit;
+// Reads point record poi_record_number (from 1) through brix into t.poi.
+void read_point(Transit& t, int16_t poi_record_number) {
   // A record number outside the points block (a corrupt index entry) is a disk read error.
   if (poi_record_number < 1 || poi_record_number > trailer::points_block.records) run_error(100);
   if (const uint16_t rc =

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "console/virtual_platform.h"
-#include "program.h"
-#include "quiz/stop.h"
-#include "transit/startup.h"
+#include "virtual_platform.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
+#include "quiz/startup.h"
 #include "transit/trailer_lookups.h"
 
 namespace {
@@ -70,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Transit& t = p.transit;
     // A lookup that ends the program ends it; the others are still tried, for coverage.
     for (int16_t k = 1; k <= t.no_bus_records; ++k)
-      survives(p, [&] { issubway(p, get_name(p, k)); });
+      survives(p, [&] { issubway(p.transit, get_name(p.transit, k)); });
     for (int16_t i = 1; i <= t.number_points_interest; ++i)
       survives(p, [&] {
-        resetbrix(p);
-        read_point(p, t.pointkeyarray[static_cast<size_t>(i)].logical_index);
+        resetbrix(p.transit);
+        read_point(p.transit, t.pointkeyarray[static_cast<size_t>(i)].logical_index);
       });
     run_exit_chain(p);
   }

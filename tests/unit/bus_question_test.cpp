@@ -28,16 +28,16 @@ struct RecordCase {
 
 TEST_F(BusQuestionTest, RecordQuestionsAreJudgedByTheRoutesOfTheWholeStop) {
   const RecordCase cases[] = {
-      {rec_museum, "Museum", 1, 1, 13},               // commuter only, but one of the five names
-      {rec_blandford, "Blandford Street", 1, 2, 12},  // commuter only, B branch 12..28
-      {rec_wallingford, "Wallingford", 2, 2, 29},     // commuter only, B branch past 28
-      {rec_kenmore, "Kenmore", 1, 2, 11},             // B branch before 12: its bus decides
+      {rec_museum, "Museum", 1, 1, 13},                 // commuter only, but one of the five names
+      {rec_blandford, "Blandford Street", 1, 2, 12},    // commuter only, B branch 12..28
+      {rec_wallingford, "Wallingford", 2, 2, 29},       // commuter only, B branch past 28
+      {rec_kenmore, "Kenmore", 1, 2, 11},               // B branch before 12: its bus decides
       {rec_north_station_1, "North Station", 2, 7, 6},  // a subway stop with commuter routes only
       {rec_north_station_2, "North Station", 2, 7, 6},
       {rec_south_station_rail, "South Station", 1, 6, 10},  // its bus route is further down
       {rec_park_street, "Park Street", 1, 5, 8},
       {rec_park_street_edited, "Park Street", 2, 9, 2},  // stored "PARK STREET": the run is empty
-      {rec_va_hospital, "VA Hospital", 2, 9, 1},        // a bus stop, not a subway stop
+      {rec_va_hospital, "VA Hospital", 2, 9, 1},         // a bus stop, not a subway stop
       {rec_zoo, "Zoo", 2, 9, 300 & 0xFF},
   };
   for (const auto& c : cases) {
@@ -58,10 +58,8 @@ TEST_F(BusQuestionTest, RecordQuestionsAreJudgedByTheRoutesOfTheWholeStop) {
 TEST_F(BusQuestionTest, ListQuestionReplacesTheDrawnRecordWithItsOwnAnswer) {
   const std::tuple<int, const char*, uint8_t> cases[] = {
       {15, "Museum", 2},  // "True" through its record, "False" through the list
-      {11, "Blandford Street", 1},
-      {12, "Babcock Street", 1},
-      {4, "Fordham Rd", 2},
-      {18, "State", 2},
+      {11, "Blandford Street", 1}, {12, "Babcock Street", 1},
+      {4, "Fordham Rd", 2},        {18, "State", 2},
   };
   answered(2, 115, 0);  // list entries are never repeats
   for (const auto& [k, shown, correct] : cases) {
@@ -78,8 +76,8 @@ TEST_F(BusQuestionTest, ListQuestionReplacesTheDrawnRecordWithItsOwnAnswer) {
 }
 
 TEST_F(BusQuestionTest, RepeatTestComparesTheEightBitStopWithTheWholeRecordStop) {
-  answered(2, 9, 300 & 0xFF);  // what an earlier question about the zoo left
-  answered(1, 7, 6);           // another kind with north station's numbers
+  answered(2, 9, 300 & 0xFF);                   // what an earlier question about the zoo left
+  answered(1, 7, 6);                            // another kind with north station's numbers
   rng.add(small_record_count, rec_quarry - 1);  // (9, 44): a repeat
   rng.add(small_record_count, rec_zoo - 1);     // (9, 300): never a repeat
   rng.add(4, 1);

@@ -13,12 +13,12 @@
 #include <utility>
 
 #include "config/config_writer.h"
-#include "console/title_card.h"
-#include "console/virtual_platform.h"
-#include "program.h"
-#include "quiz/stop.h"
-#include "trailer_fixture.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
 #include "screen_text.h"
+#include "screens/title_card.h"
+#include "trailer_fixture.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ std::vector<std::string> directory_names(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (const dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
     ::closedir(d);
   }
   return names;
@@ -66,7 +67,7 @@ struct ConfigTest : ::testing::Test {
     for (int row = 1; row <= 25; ++row)
       for (int column = 1; column <= 80; ++column)
         cell(c.total_SCREEN, column, row) = {static_cast<uint8_t>('a' + (row + column) % 26),
-                                              static_cast<uint8_t>(row < 18 ? 0x2E : 0x1F)};
+                                             static_cast<uint8_t>(row < 18 ? 0x2E : 0x1F)};
   }
   // Runs the configuration screen with the given key codes; gives how it ended and the
   // screen as it stood while it waited for the answer.
@@ -98,10 +99,14 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
     bool colour;
   };
   const Case cases[] = {
-      {"Y", {'Y'}, true},        {"y", {'y'}, true},
-      {"n", {'n'}, false},       {"N", {'N'}, false},
-      {"Enter", {13}, false},    {"blank", {' '}, false},
-      {"Escape", {27}, false},   {"extended key (F1)", {0, 59}, false},
+      {"Y", {'Y'}, true},
+      {"y", {'y'}, true},
+      {"n", {'n'}, false},
+      {"N", {'N'}, false},
+      {"Enter", {13}, false},
+      {"blank", {' '}, false},
+      {"Escape", {27}, false},
+      {"extended key (F1)", {0, 59}, false},
       {"extended key with the code of Y", {0, 'Y'}, false},
   };
   for (bool stored : {false, true}) {
@@ -242,7 +247,9 @@ TEST_F(ConfigTest, ExecutableThatCannotBeReplacedAtTheScreenShowsMessageA) {
 TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   FixtureExecutable f(contents);
   p.transit.exe_name = f.path();
-  file_fault = [](FileStep step, int32_t&) -> uint16_t { return step == FileStep::close ? 100 : 0; };
+  file_fault = [](FileStep step, int32_t&) -> uint16_t {
+    return step == FileStep::close ? 100 : 0;
+  };
   vp.type("k");
   std::string how = "returned";
   try {
@@ -262,7 +269,9 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     Program q;
     q.console.platform = &vp;
     q.transit.exe_name = f.path();
-    file_fault = [failing](FileStep step, int32_t&) -> uint16_t { return step == failing ? 100 : 0; };
+    file_fault = [failing](FileStep step, int32_t&) -> uint16_t {
+      return step == failing ? 100 : 0;
+    };
     vp.type("k");
     std::string how = "returned";
     try {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/virtual_platform.h"
 #include "screen_text.h"
+#include "virtual_platform.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <deque>
 #include <string>
 
-#include "console/virtual_platform.h"
-#include "program.h"
 #include "questions/trivia.h"
-#include "quiz/stop.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
 #include "screen_text.h"
+#include "virtual_platform.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "console/virtual_platform.h"
-#include "program.h"
+#include "quiz/program.h"
 #include "screen_text.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ struct ExitProcedure : ::testing::Test {
     ClrScr(p.console);
     Write(p.console, "question text");
   }
-  std::string text(int row, int from, int to) const {
-    return screen_text(v.shown, row, from, to);
-  }
+  std::string text(int row, int from, int to) const { return screen_text(v.shown, row, from, to); }
   std::string score_line(uint16_t right, int16_t asked) {
     p.quiz.no_correct = right;
     p.quiz.NO_QUESTIONS_ASKED = asked;
@@ -44,17 +42,26 @@ TEST_F(ExitProcedure, ShowsTheWholePercentageTruncated) {
     const char* line;
   };
   const Score scores[] = {
-      {0, 0, "Your score is 0 Percent"},   {1, 1, "Your score is 100 Percent"},
-      {2, 3, "Your score is 66 Percent"},  {1, 3, "Your score is 33 Percent"},
-      {0, 5, "Your score is 0 Percent"},   {29, 100, "Your score is 29 Percent"},
-      {61, 100, "Your score is 61 Percent"}, {122, 200, "Your score is 61 Percent"},
-      {298, 299, "Your score is 99 Percent"}, {299, 299, "Your score is 100 Percent"},
+      {0, 0, "Your score is 0 Percent"},
+      {1, 1, "Your score is 100 Percent"},
+      {2, 3, "Your score is 66 Percent"},
+      {1, 3, "Your score is 33 Percent"},
+      {0, 5, "Your score is 0 Percent"},
+      {29, 100, "Your score is 29 Percent"},
+      {61, 100, "Your score is 61 Percent"},
+      {122, 200, "Your score is 61 Percent"},
+      {298, 299, "Your score is 99 Percent"},
+      {299, 299, "Your score is 100 Percent"},
       {1, 299, "Your score is 0 Percent"},
       // Pairs that 64-bit floating point would show one too low.
-      {29, 50, "Your score is 58 Percent"},  {57, 100, "Your score is 57 Percent"},
-      {58, 100, "Your score is 58 Percent"}, {145, 250, "Your score is 58 Percent"},
-      {87, 150, "Your score is 58 Percent"}, {58, 200, "Your score is 29 Percent"},
-      {114, 200, "Your score is 57 Percent"}, {116, 200, "Your score is 58 Percent"},
+      {29, 50, "Your score is 58 Percent"},
+      {57, 100, "Your score is 57 Percent"},
+      {58, 100, "Your score is 58 Percent"},
+      {145, 250, "Your score is 58 Percent"},
+      {87, 150, "Your score is 58 Percent"},
+      {58, 200, "Your score is 29 Percent"},
+      {114, 200, "Your score is 57 Percent"},
+      {116, 200, "Your score is 58 Percent"},
   };
   for (const Score& s : scores)
     EXPECT_EQ(score_line(s.right, s.asked), s.line) << s.right << " of " << s.asked;

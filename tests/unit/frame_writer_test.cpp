@@ -21,7 +21,9 @@ struct FrameWriterTest : ::testing::Test {
                        blink_on, size);
   }
   // Sends a first frame so that later ones are diffs.
-  void settle(ColourTier tier = ColourTier::basic16, TerminalSize size = {}) { send(tier, true, size); }
+  void settle(ColourTier tier = ColourTier::basic16, TerminalSize size = {}) {
+    send(tier, true, size);
+  }
 };
 
 TEST_F(FrameWriterTest, FirstFrameClearsAndPaintsOnlyWhatDiffersFromTheClearedScreen) {
@@ -29,10 +31,11 @@ TEST_F(FrameWriterTest, FirstFrameClearsAndPaintsOnlyWhatDiffersFromTheClearedSc
   cell(cells, 2, 1) = {'B', 0x1E};
   cell(cells, 3, 1) = {0, 0x07};    // character 0 is a blank
   cell(cells, 5, 1) = {'C', 0x07};  // the start-up attribute: the terminal's own colours
-  EXPECT_EQ(send(), "\x1b[0m\x1b[H\x1b[2J"
-                    "\x1b[?25l\x1b[93;44mAB"
-                    "\x1b[1;5H\x1b[0mC"
-                    "\x1b[1;1H");
+  EXPECT_EQ(send(),
+            "\x1b[0m\x1b[H\x1b[2J"
+            "\x1b[?25l\x1b[93;44mAB"
+            "\x1b[1;5H\x1b[0mC"
+            "\x1b[1;1H");
 }
 
 TEST_F(FrameWriterTest, NothingChangedWritesNothing) {
@@ -62,10 +65,10 @@ TEST_F(FrameWriterTest, EachTierShowsTheConsoleColours) {
     std::string sgr;
   };
   const TierCase cases[] = {
-      {ColourTier::basic16, 0x06, "\x1b[33;40m"},   // brown is ANSI yellow
-      {ColourTier::basic16, 0x1C, "\x1b[91;44m"},   // light red on blue: 90s, never bold
-      {ColourTier::basic16, 0x78, "\x1b[90;47m"},   // dark grey on light grey
-      {ColourTier::basic16, 0x43, "\x1b[36;41m"},   // cyan on red
+      {ColourTier::basic16, 0x06, "\x1b[33;40m"},  // brown is ANSI yellow
+      {ColourTier::basic16, 0x1C, "\x1b[91;44m"},  // light red on blue: 90s, never bold
+      {ColourTier::basic16, 0x78, "\x1b[90;47m"},  // dark grey on light grey
+      {ColourTier::basic16, 0x43, "\x1b[36;41m"},  // cyan on red
       {ColourTier::xterm256, 0x06, "\x1b[38;5;130;48;5;16m"},
       {ColourTier::xterm256, 0x1F, "\x1b[38;5;231;48;5;19m"},
       {ColourTier::xterm256, 0x78, "\x1b[38;5;240;48;5;248m"},
@@ -93,14 +96,16 @@ TEST_F(FrameWriterTest, OnlyTheStartupAttributeUsesTheTerminalsDefaultColours) {
 }
 
 TEST_F(FrameWriterTest, XtermIndicesAreTheNearestPaletteEntries) {
-  const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  const int expected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                            240, 63, 83, 87, 203, 207, 227, 231};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(xterm256_of(i), expected[i]) << i;
 }
 
 TEST_F(FrameWriterTest, BlinkingCellShowsItsBackgroundInTheOffPhase) {
   settle();
   cell(cells, 2, 1) = {'*', 0x9E};  // blinking yellow on blue
-  EXPECT_EQ(send(ColourTier::basic16, true), " \x1b[93;44m*\x1b[1;1H");  // the blank before: shorter than a move
+  EXPECT_EQ(send(ColourTier::basic16, true),
+            " \x1b[93;44m*\x1b[1;1H");  // the blank before: shorter than a move
   EXPECT_EQ(send(ColourTier::basic16, true), "");
   EXPECT_EQ(send(ColourTier::basic16, false), "\x1b[1;2H\x1b[34m*\x1b[1;1H");
   EXPECT_EQ(send(ColourTier::basic16, true), "\x1b[1;2H\x1b[93m*\x1b[1;1H");
@@ -167,7 +172,7 @@ TEST_F(FrameWriterTest, ClipsToASmallerTerminal) {
   cell(cells, 40, 1) = {'e', 0x07};  // the terminal's last column: the cursor waits to wrap
   cell(cells, 41, 1) = {'x', 0x07};  // outside: not sent
   cell(cells, 1, 2) = {'n', 0x07};
-  cell(cells, 1, 11) = {'y', 0x07};  // outside
+  cell(cells, 1, 11) = {'y', 0x07};     // outside
   cursor_column = 60, cursor_row = 20;  // clamped into the terminal
   EXPECT_EQ(send(ColourTier::basic16, true, small), "\x1b[1;40He\x1b[2;1Hn\x1b[10;40H");
 }
@@ -179,7 +184,7 @@ TEST_F(FrameWriterTest, CursorVisibilityAndShape) {
   cursor_visible = false;
   EXPECT_EQ(send(), "\x1b[?25l");
   cursor_visible = true;
-  EXPECT_EQ(send(), "\x1b[?25h");  // the shape was already selected
+  EXPECT_EQ(send(), "\x1b[?25h");   // the shape was already selected
   cell(cells, 1, 1) = {'k', 0x07};  // drawing hides the cursor until the frame is complete
   EXPECT_EQ(send(), "\x1b[?25l\x1b[1;1Hk\x1b[3;5H\x1b[?25h");
 }

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "console/virtual_platform.h"
-#include "program.h"
 #include "questions/line_question.h"
 #include "questions/text_routines.h"
+#include "quiz/program.h"
 #include "quiz/quiz_loop.h"
+#include "screen_text.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_loaders.h"
-#include "screen_text.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ std::vector<std::vector<std::string>> read_rows(const std::string& path, std::ve
   return rows;
 }
 
-void read_routes(const std::string& dir, const char* file, std::map<std::string, std::vector<Row>>& at,
-                 std::set<std::string>& stops) {
+void read_routes(const std::string& dir, const char* file,
+                 std::map<std::string, std::vector<Row>>& at, std::set<std::string>& stops) {
   std::vector<int> lines;
   const auto rows = read_rows(dir + "/" + file, lines);
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -74,7 +74,8 @@ void read_routes(const std::string& dir, const char* file, std::map<std::string,
     const std::string& list = rows[r][1];
     for (;;) {
       const size_t bar = list.find(" | ", from);
-      const std::string stop = list.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+      const std::string stop =
+          list.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
       at[stop].push_back({file, lines[r], "route " + rows[r][0]});
       stops.insert(stop);
       if (bar == std::string::npos) break;
@@ -103,15 +104,37 @@ const DataFiles& data_files() {
 // ---------------------------------------------------------------- what the rules say
 
 // The choice labels of the line question, 1..9.
-const std::array<std::string, 10> labels = {
-    "",          "GREEN E Heath LINE", "GREEN B Boston College LINE", "GREEN C Cleveland Circle LINE",
-    "GREEN D Riverside LINE", "RED LINE", "RED LINE", "ORANGE LINE", "BLUE LINE", "COMMUTER RAIL"};
+const std::array<std::string, 10> labels = {"",
+                                            "GREEN E Heath LINE",
+                                            "GREEN B Boston College LINE",
+                                            "GREEN C Cleveland Circle LINE",
+                                            "GREEN D Riverside LINE",
+                                            "RED LINE",
+                                            "RED LINE",
+                                            "ORANGE LINE",
+                                            "BLUE LINE",
+                                            "COMMUTER RAIL"};
 
 // The listed names of the subway-and-bus question, 1..18, and which of them are "True".
-const std::array<std::string, 19> listed = {
-    "",        "allston street", "boston college", "colburne", "fordham rd", "long avenue",
-    "mount hood", "south street", "summit", "wallingford", "warren", "blandford street",
-    "babcock street", "charles", "government center", "museum", "pleasant", "science park", "state"};
+const std::array<std::string, 19> listed = {"",
+                                            "allston street",
+                                            "boston college",
+                                            "colburne",
+                                            "fordham rd",
+                                            "long avenue",
+                                            "mount hood",
+                                            "south street",
+                                            "summit",
+                                            "wallingford",
+                                            "warren",
+                                            "blandford street",
+                                            "babcock street",
+                                            "charles",
+                                            "government center",
+                                            "museum",
+                                            "pleasant",
+                                            "science park",
+                                            "state"};
 const std::set<std::string> always_both = {"museum", "northeastern", "longwood avenuel",
                                            "south huntington", "fenwood road"};
 
@@ -142,7 +165,8 @@ const Tables& tables() {
 }
 
 // The stored names whose display form is `shown`.
-std::vector<std::string> names_shown_as(const std::string& shown, const std::set<std::string>& names) {
+std::vector<std::string> names_shown_as(const std::string& shown,
+                                        const std::set<std::string>& names) {
   std::vector<std::string> out;
   for (const auto& n : names)
     if (cap(n) == shown) out.push_back(n);
@@ -158,9 +182,21 @@ std::string between(const std::string& s, const std::string& head, const std::st
 
 // ---------------------------------------------------------------- one game
 
-enum Kind { line_kind, commuter_kind, bus_record_kind, bus_list_kind, point_kind, trivia_kind, kinds };
-const char* const kind_names[kinds] = {"line", "commuter rail", "subway-and-bus (record)",
-                                       "subway-and-bus (list)", "point of interest", "trivia"};
+enum Kind {
+  line_kind,
+  commuter_kind,
+  bus_record_kind,
+  bus_list_kind,
+  point_kind,
+  trivia_kind,
+  kinds
+};
+const char* const kind_names[kinds] = {"line",
+                                       "commuter rail",
+                                       "subway-and-bus (record)",
+                                       "subway-and-bus (list)",
+                                       "point of interest",
+                                       "trivia"};
 
 struct Seen {
   Kind kind;
@@ -175,7 +211,7 @@ struct Seen {
 
 struct Totals {
   std::array<long, kinds> shown{};
-  std::array<long, 4> draws{};        // dispatcher draws by kind 1..4
+  std::array<long, 4> draws{};         // dispatcher draws by kind 1..4
   std::array<long, 10> line_labels{};  // line questions by label, 9 = commuter rail
   long questions = 0, games = 0, right = 0, empty_slots = 0;
   std::map<std::string, std::set<std::string>> looks_wrong;  // report -> example questions
@@ -194,7 +230,8 @@ struct Game {
   std::vector<Seen> seen;
   int typed_right = 0;
 
-  Game(const std::vector<uint8_t>& bytes, uint32_t s, Totals& t) : exe_bytes(bytes), seed(s), totals(t) {
+  Game(const std::vector<uint8_t>& bytes, uint32_t s, Totals& t)
+      : exe_bytes(bytes), seed(s), totals(t) {
     all_names = data.stops;
     for (int n = 1; n <= 8; ++n)
       for (int k = 1; k <= tab.t.lengthoflyne[n]; ++k) all_names.insert(systm_name(tab.t, n, k));
@@ -213,7 +250,8 @@ struct Game {
     std::string s;
     auto it = at.find(stop);
     if (it == at.end()) return "no rows";
-    for (const Row& r : it->second) s += r.file + ":" + std::to_string(r.line) + " (" + r.text + ") ";
+    for (const Row& r : it->second)
+      s += r.file + ":" + std::to_string(r.line) + " (" + r.text + ") ";
     return s;
   }
 
@@ -235,12 +273,13 @@ struct Game {
     s.correct = q.correct;
     for (int a : {q.correct, q.secondcorrect, q.thirdcorrect})
       if (a != 0) s.accepted.insert(a);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", question " + std::to_string(q.NO_QUESTIONS_ASKED + 1) +
-                 ": " + s.question);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", question " +
+                 std::to_string(q.NO_QUESTIONS_ASKED + 1) + ": " + s.question);
     EXPECT_GE(q.correct, 1);
     EXPECT_LE(q.correct, q.numchoice);
     for (int a = 1; a <= q.numchoice; ++a) {  // the screen row reads without trailing blanks
-      const std::string want = std::string(1, static_cast<char>('0' + a)) + "  " + cap(q.answers[a]);
+      const std::string want =
+          std::string(1, static_cast<char>('0' + a)) + "  " + cap(q.answers[a]);
       EXPECT_EQ(screen_text(20 + a, 10), want.substr(0, want.find_last_not_of(' ') + 1));
     }
 
@@ -254,7 +293,8 @@ struct Game {
     } else if (!(shown = between(s.question, "", " is  BOTH  a subway and bus stop?")).empty()) {
       s.kind = s.entry.line > 100 ? bus_list_kind : bus_record_kind;
       check_bus(s, shown);
-    } else if (!(shown = between(s.question, "What stop is the point of interest ", " at?")).empty()) {
+    } else if (!(shown = between(s.question, "What stop is the point of interest ", " at?"))
+                    .empty()) {
       s.kind = point_kind;
       check_point(s, shown);
     } else {
@@ -271,8 +311,12 @@ struct Game {
     ASSERT_GE(s.entry.line, 1);
     ASSERT_LE(s.entry.line, 8);
     EXPECT_EQ(systm_name(tab.t, s.entry.line, s.entry.stop), s.name);
-    if (s.entry.line == 2 || s.entry.line == 4) { EXPECT_GT(s.entry.stop, 4); }
-    if (s.entry.line == 3) { EXPECT_GT(s.entry.stop, 2); }
+    if (s.entry.line == 2 || s.entry.line == 4) {
+      EXPECT_GT(s.entry.stop, 4);
+    }
+    if (s.entry.line == 3) {
+      EXPECT_GT(s.entry.stop, 2);
+    }
     std::set<std::string> families;
     std::set<int> right;
     for (int m = 1; m <= 3; ++m) {
@@ -289,13 +333,15 @@ struct Game {
         if (n <= 8 && tab.on_line(n, s.name)) right.insert(m);
       }
       EXPECT_TRUE(label) << "choice " << m << " '" << a << "' is no label";
-      EXPECT_TRUE(families.insert(a.substr(0, 4)).second) << "two choices of family " << a.substr(0, 4);
+      EXPECT_TRUE(families.insert(a.substr(0, 4)).second)
+          << "two choices of family " << a.substr(0, 4);
     }
     EXPECT_EQ(s.accepted, right) << "the accepted keys are not the lines that serve " << s.name;
     EXPECT_EQ(s.answers[s.correct], labels[s.entry.line]);
     if (data.rail_at.count(s.name))
-      looks_wrong("(by rule) COMMUTER RAIL is never right in a line question, even at a commuter-rail stop",
-                  s.question);
+      looks_wrong(
+          "(by rule) COMMUTER RAIL is never right in a line question, even at a commuter-rail stop",
+          s.question);
     totals.line_labels[static_cast<size_t>(s.entry.line)]++;
   }
 
@@ -337,8 +383,8 @@ struct Game {
           << s.name << ": " << rows_of(data.bus_at, s.name) << rows_of(data.rail_at, s.name);
       truly_both = subway && bus;
       if (rule && !truly_both)
-        looks_wrong("True by a fixed rule, though the data has no bus route there: " + s.name + " (" +
-                        rows_of(data.bus_at, s.name) + ")",
+        looks_wrong("True by a fixed rule, though the data has no bus route there: " + s.name +
+                        " (" + rows_of(data.bus_at, s.name) + ")",
                     s.question);
     }
     const bool said_both = s.accepted.count(1) > 0;
@@ -380,15 +426,20 @@ struct Game {
       distinct.insert(c);
       if (a == *s.accepted.begin()) continue;
       EXPECT_TRUE(all_names.count(c)) << "wrong choice '" << c << "' is no stop of the data";
-      if (right.compare(0, 5, "hynes") == 0) { EXPECT_NE(c.compare(0, 4, "prud"), 0) << c; }
-      if (right.compare(0, 5, "arlin") == 0) { EXPECT_NE(c.compare(0, 4, "copl"), 0) << c; }
-      if (right_stops.count(c)) looks_wrong("a wrong choice is the stop of another row of the point", s.question);
+      if (right.compare(0, 5, "hynes") == 0) {
+        EXPECT_NE(c.compare(0, 4, "prud"), 0) << c;
+      }
+      if (right.compare(0, 5, "arlin") == 0) {
+        EXPECT_NE(c.compare(0, 4, "copl"), 0) << c;
+      }
+      if (right_stops.count(c))
+        looks_wrong("a wrong choice is the stop of another row of the point", s.question);
     }
     EXPECT_EQ(distinct.size(), 4u);
     if (!all_names.count(right))
       looks_wrong("the point's stop is no stop of the routes or the tables: points.tsv:" +
-                      std::to_string(data.point_lines[rows[0]]) + " '" + data.points[rows[0]].first + "' at '" +
-                      data.points[rows[0]].second + "'",
+                      std::to_string(data.point_lines[rows[0]]) + " '" +
+                      data.points[rows[0]].first + "' at '" + data.points[rows[0]].second + "'",
                   s.question);
   }
 
@@ -400,16 +451,21 @@ struct Game {
     std::set<int> points;
     for (size_t i = 0; i < seen.size(); ++i) {
       const Seen& s = seen[i];
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", question " + std::to_string(i + 1) + ": " + s.question);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", question " + std::to_string(i + 1) + ": " +
+                   s.question);
       if (s.kind == line_kind) {
         EXPECT_TRUE(line_names.insert(s.name).second) << "line question asked again";
-        if (commuter_before) { EXPECT_NE(s.name, systm_name(tab.t, 1, 1)); }
+        if (commuter_before) {
+          EXPECT_NE(s.name, systm_name(tab.t, 1, 1));
+        }
       } else if (s.kind == commuter_kind) {
         commuter_before = true;
       } else if (s.kind == bus_record_kind) {
         // Only a record whose stop is above 255 can meet its own entry again.
         const bool repeat = !bus_entries.insert({s.entry.line, s.entry.stop}).second;
-        if (repeat) { EXPECT_EQ(s.entry.line, 9) << "subway-and-bus question asked again"; }
+        if (repeat) {
+          EXPECT_EQ(s.entry.line, 9) << "subway-and-bus question asked again";
+        }
       } else if (s.kind == point_kind) {
         EXPECT_TRUE(points.insert(s.entry.line).second) << "point asked again";
       }
@@ -423,7 +479,8 @@ struct Game {
     v.exe_path = "";
     p.rng.scripted = [&](int n) {
       const int value = std::uniform_int_distribution<int>(0, n - 1)(engine);
-      if (n == 12 && !after_blue_label) totals.draws[value < 4 ? 0 : value < 6 ? 1 : value < 10 ? 2 : 3]++;
+      if (n == 12 && !after_blue_label)
+        totals.draws[value < 4 ? 0 : value < 6 ? 1 : value < 10 ? 2 : 3]++;
       after_blue_label = n == 5 && value == 3;
       return value;
     };
@@ -451,7 +508,9 @@ struct Game {
       totals.shown[s.kind]++;
       totals.questions++;
     }
-    EXPECT_LE(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.kind == trivia_kind; }), 20);
+    EXPECT_LE(std::count_if(seen.begin(), seen.end(),
+                            [](const Seen& s) { return s.kind == trivia_kind; }),
+              20);
   }
 };
 
@@ -464,7 +523,8 @@ std::vector<uint8_t> shipped_executable() {
 
 std::string percent(long part, long whole) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%5.1f%%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+  std::snprintf(buf, sizeof buf, "%5.1f%%",
+                whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
   return buf;
 }
 
@@ -484,22 +544,26 @@ TEST(FullGame, SeveralSeededGamesOnTheShippedDataFollowTheRulesAndTheData) {
   out << "question mix over " << totals.games << " games, " << totals.questions << " questions ("
       << totals.right << " answered right):\n";
   const long draws = totals.draws[0] + totals.draws[1] + totals.draws[2] + totals.draws[3];
-  const char* const draw_names[4] = {"line (1-4)", "subway-and-bus (5-6)", "point (7-10)", "trivia (11-12)"};
+  const char* const draw_names[4] = {"line (1-4)", "subway-and-bus (5-6)", "point (7-10)",
+                                     "trivia (11-12)"};
   const int draw_odds[4] = {4, 2, 4, 2};
   for (int k = 0; k < 4; ++k)
-    out << "  draws   " << draw_names[k] << ": " << totals.draws[k] << " = " << percent(totals.draws[k], draws)
-        << " (odds " << percent(draw_odds[k], 12) << ")\n";
+    out << "  draws   " << draw_names[k] << ": " << totals.draws[k] << " = "
+        << percent(totals.draws[k], draws) << " (odds " << percent(draw_odds[k], 12) << ")\n";
   for (int k = 0; k < kinds; ++k)
     out << "  shown   " << kind_names[k] << ": " << totals.shown[k] << " = "
         << percent(totals.shown[k], totals.questions) << "\n";
   long asked_line = 0;
   for (int n = 1; n <= 9; ++n) asked_line += totals.line_labels[n];
-  const double label_odds[10] = {0, 1 / 18.0, 1 / 18.0, 1 / 18.0, 1 / 18.0, 7 / 60.0, 7 / 60.0, 7 / 60.0, 7 / 60.0, 14 / 45.0};
+  const double label_odds[10] = {0,        1 / 18.0, 1 / 18.0, 1 / 18.0, 1 / 18.0,
+                                 7 / 60.0, 7 / 60.0, 7 / 60.0, 7 / 60.0, 14 / 45.0};
   for (int n = 1; n <= 9; ++n)
-    out << "  label   " << labels[n] << (n == 5 ? " (Ashmont)" : n == 6 ? " (Braintree)" : "") << ": "
-        << totals.line_labels[n] << " = "
-        << percent(totals.line_labels[n], asked_line) << " (odds of a draw " << percent(static_cast<long>(label_odds[n] * 1e6), 1000000)
-        << ")\n";
+    out << "  label   " << labels[n]
+        << (n == 5   ? " (Ashmont)"
+            : n == 6 ? " (Braintree)"
+                     : "")
+        << ": " << totals.line_labels[n] << " = " << percent(totals.line_labels[n], asked_line)
+        << " (odds of a draw " << percent(static_cast<long>(label_odds[n] * 1e6), 1000000) << ")\n";
   out << "  empty choice slots in line questions: " << totals.empty_slots << "\n";
   out << "questions that look wrong because of the data:\n";
   for (const auto& [why, examples] : totals.looks_wrong) {
@@ -519,9 +583,9 @@ TEST(FullGame, LineQuestionLabelsComeWithTheirOdds) {
   build_network_tables(p.transit);
   use_executable(p, exe.path());
   p.transit.bus_array = std::make_unique<bus_array_t>();
-  load_route_data(p);
+  load_route_data(p.transit);
   ASSERT_GT(p.transit.no_bus_records, 0);
-  Randomize(p, 12345);
+  Randomize(p.rng, 12345);
 
   constexpr int calls = 45000;
   std::array<long, 10> count{};
@@ -534,13 +598,18 @@ TEST(FullGame, LineQuestionLabelsComeWithTheirOdds) {
     count[d.numberchoice == 2 ? 9 : static_cast<size_t>(p.quiz.HISTORY_ARRAY[1].line)]++;
   }
   file_close(p.transit.extra_bus_file);
-  const double odds[10] = {0, 1 / 18.0, 1 / 18.0, 1 / 18.0, 1 / 18.0, 7 / 60.0, 7 / 60.0, 7 / 60.0, 7 / 60.0, 14 / 45.0};
+  const double odds[10] = {0,        1 / 18.0, 1 / 18.0, 1 / 18.0, 1 / 18.0,
+                           7 / 60.0, 7 / 60.0, 7 / 60.0, 7 / 60.0, 14 / 45.0};
   std::ostringstream out;
   for (int n = 1; n <= 9; ++n) {
     const double seen = static_cast<double>(count[n]) / calls;
     const double sd = std::sqrt(odds[n] * (1 - odds[n]) / calls);
-    out << "  label " << labels[n] << (n == 5 ? " (Ashmont)" : n == 6 ? " (Braintree)" : "") << ": " << count[n]
-        << " = " << percent(count[n], calls) << " (odds " << percent(static_cast<long>(odds[n] * 1e6), 1000000) << ")\n";
+    out << "  label " << labels[n]
+        << (n == 5   ? " (Ashmont)"
+            : n == 6 ? " (Braintree)"
+                     : "")
+        << ": " << count[n] << " = " << percent(count[n], calls) << " (odds "
+        << percent(static_cast<long>(odds[n] * 1e6), 1000000) << ")\n";
     EXPECT_NEAR(seen, odds[n], 4 * sd) << labels[n];
   }
   std::cout << "line question labels over " << calls << " first attempts:\n" << out.str();

@@ -118,7 +118,10 @@ const std::vector<Case> matrix = {
     {"Escape", "\x1b", {27}},
     {"Escape twice", "\x1b\x1b", {27, 27}},
     {"Escape then key", "\x1b\x1b[B", ext(80)},
-    {"Escape then a", "\x1b\x1b" "a", {27}},
+    {"Escape then a",
+     "\x1b\x1b"
+     "a",
+     {27}},
     {"truncated CSI", "\x1b[1;5", {}},
     {"truncated SS3", "\x1bO", {}},
     // UTF-8: the code page 437 code, or dropped.
@@ -127,12 +130,24 @@ const std::vector<Case> matrix = {
     {"pound sign", "\xc2\xa3", {156}},
     {"no cp437 code (euro)", "\xe2\x82\xac", {}},
     {"emoji", "\xf0\x9f\x98\x80", {}},
-    {"lone continuation", "\xa9" "b", {'b'}},
-    {"overlong", "\xc0\xaf" "c", {'c'}},
-    {"lead then ASCII", "\xc3" "d", {'d'}},
+    {"lone continuation",
+     "\xa9"
+     "b",
+     {'b'}},
+    {"overlong",
+     "\xc0\xaf"
+     "c",
+     {'c'}},
+    {"lead then ASCII",
+     "\xc3"
+     "d",
+     {'d'}},
     {"truncated UTF-8", "\xe2\x96", {}},
     {"surrogate", "\xed\xa0\x80", {}},
-    {"invalid lead", "\xff\xfe" "e", {'e'}},
+    {"invalid lead",
+     "\xff\xfe"
+     "e",
+     {'e'}},
     // Several keys in one read.
     {"mixed", "1\x1b[A2\x1bOP\r", {'1', 0, 72, '2', 0, 59, 13}},
 };

@@ -1,4 +1,4 @@
-#include "console/key_reader.h"
+#include "screens/key_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/title_card.h"
-#include "console/virtual_platform.h"
-#include "program.h"
+#include "quiz/program.h"
+#include "screens/title_card.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -117,7 +117,8 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
                         Offset{99, 0}, Offset{99, 9}}) {
     for (bool key_just_before : {true, false}) {
       SCOPED_TRACE("hundredths " + std::to_string(offset.hundredths) + " + " +
-                   std::to_string(offset.ms) + " ms" + (key_just_before ? ", key just before" : ""));
+                   std::to_string(offset.ms) + " ms" +
+                   (key_just_before ? ", key just before" : ""));
       VirtualPlatform fresh;
       platform = fresh;
       p = Program{};
@@ -126,7 +127,8 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
       record_changes();
       platform.midnight_offset = TimeOfDay{13, 59, 41, offset.hundredths};
       platform.now = offset.ms;
-      const int64_t twenty_first_change = offset.ms + (1000 - 10 * offset.hundredths - offset.ms) + 20000;
+      const int64_t twenty_first_change =
+          offset.ms + (1000 - 10 * offset.hundredths - offset.ms) + 20000;
       const int64_t key_at = key_just_before ? twenty_first_change - 1 : twenty_first_change + 3000;
       platform.type("2", key_at);
       const int64_t presents_before = platform.presents;
@@ -160,7 +162,7 @@ TEST_F(KeyReaderTest, KeyAtAnyMomentEndsTheAnimationAndIsReturned) {
       platform = fresh;
       p = Program{};
       start(colour);
-      Randomize(p, static_cast<uint32_t>(run * 97 + 5));
+      Randomize(p.rng, static_cast<uint32_t>(run * 97 + 5));
       const char key = static_cast<char>('1' + run % 6);
       platform.type(std::string(1, key), key_at);
 
@@ -234,9 +236,12 @@ TEST_F(KeyReaderTest, SignalClearedDuringThePauseLetsTheNextCarThrough) {
   int64_t red_at = -1, green_at = -1, next_pass_at = -1;
   for (const Shown& shown : changes) {
     const uint8_t bottom = cell(shown.cells, 65, 15).attrib;
-    if (red_at < 0 && cell(shown.cells, 65, 9).attrib == 0x4F) red_at = shown.at;
-    else if (red_at >= 0 && green_at < 0 && bottom == 47) green_at = shown.at;
-    else if (green_at >= 0 && next_pass_at < 0) next_pass_at = shown.at;
+    if (red_at < 0 && cell(shown.cells, 65, 9).attrib == 0x4F)
+      red_at = shown.at;
+    else if (red_at >= 0 && green_at < 0 && bottom == 47)
+      green_at = shown.at;
+    else if (green_at >= 0 && next_pass_at < 0)
+      next_pass_at = shown.at;
   }
   EXPECT_EQ(green_at - red_at, 1350 + 999 + 100);
   EXPECT_EQ(next_pass_at - green_at, 1501);

@@ -38,11 +38,11 @@ struct LineQuestionTest : GeneratorTest {
 
 TEST_F(LineQuestionTest, TransferStationTakesTheOtherFamilyAsRightButNeverTheCommuterRail) {
   pick_label(7);
-  rng.add(19, 5);                // north station, a commuter-rail stop as well
-  rng.add(3, 1);                 // the right label in slot 2
-  rng.add(9, 0);                 // slot 1: GREEN E, which serves it too
-  rng.add(9, 6);                 // slot 3: ORANGE again, refused
-  rng.add(9, 8);                 // slot 3: COMMUTER RAIL
+  rng.add(19, 5);  // north station, a commuter-rail stop as well
+  rng.add(3, 1);   // the right label in slot 2
+  rng.add(9, 0);   // slot 1: GREEN E, which serves it too
+  rng.add(9, 6);   // slot 3: ORANGE again, refused
+  rng.add(9, 8);   // slot 3: COMMUTER RAIL
   run();
   EXPECT_FALSE(nogood);
   EXPECT_EQ(d.question_string, "What line is North Station a stop on?");
@@ -73,7 +73,7 @@ TEST_F(LineQuestionTest, SlotStaysEmptyAfterThirtyRefusedDraws) {
   pick_label(5);
   rng.add(18, 7);  // park street
   rng.add(3, 2);
-  rng.add(9, 0);   // slot 1: GREEN E, right as well
+  rng.add(9, 0);                                   // slot 1: GREEN E, right as well
   for (int i = 0; i < 30; ++i) rng.add(9, i % 6);  // slot 2: only Green and Red labels
   run();
   EXPECT_FALSE(nogood);
@@ -131,7 +131,7 @@ TEST_F(LineQuestionTest, StopAskedThroughAnotherLineIsARepeatButOtherKindsDoNotC
 }
 
 TEST_F(LineQuestionTest, CommuterRailEntryNamesLineOneStopOne) {
-  answered(1, 1, 1);  // an earlier commuter-rail question
+  answered(1, 1, 1);   // an earlier commuter-rail question
   answered(1, 6, 10);  // south station through the Braintree branch
   pick_label(1);
   rng.add(19, 0);  // lechmere, named by the entry (1, 1): a repeat

@@ -18,10 +18,10 @@ TEST_F(NetworkTables, EachLineHasItsStopCountTerminalsAndNoGaps) {
     const char *first, *last;
   };
   const Line lines[] = {
-      {1, 19, "lechmere", "heath street"}, {2, 32, "lechmere", "boston college"},
+      {1, 19, "lechmere", "heath street"},     {2, 32, "lechmere", "boston college"},
       {3, 24, "lechmere", "cleveland circle"}, {4, 24, "lechmere", "riverside"},
-      {5, 18, "alewife", "mattapan"},      {6, 18, "alewife", "braintree"},
-      {7, 19, "oak grove", "forest hills"}, {8, 12, "wonderland", "bowdoin"},
+      {5, 18, "alewife", "mattapan"},          {6, 18, "alewife", "braintree"},
+      {7, 19, "oak grove", "forest hills"},    {8, 12, "wonderland", "bowdoin"},
   };
   for (const Line& l : lines) {
     SCOPED_TRACE(l.line);
@@ -39,14 +39,22 @@ TEST_F(NetworkTables, NamedStopsSitWhereTheQuizExpectsThem) {
     const char* name;
   };
   const Stop stops[] = {
-      {5, 17, "ashmont"},           {5, 18, "mattapan"},
-      {6, 18, "braintree"},         {2, 32, "boston college"},
-      {3, 17, "summit ave brookine"}, {2, 25, "summit avenue"},
-      {2, 16, "st paul-buick street"}, {3, 15, "st paul"},
-      {1, 14, "longwood avenue"},   {4, 13, "longwood"},
-      {2, 30, "chestnut hill avenue"}, {4, 18, "chestnut hill"},
-      {2, 10, "hynes convention ctr/ica"}, {5, 13, "jfk/umass"},
-      {7, 11, "ne medical center"}, {1, 18, "back of the hill"},
+      {5, 17, "ashmont"},
+      {5, 18, "mattapan"},
+      {6, 18, "braintree"},
+      {2, 32, "boston college"},
+      {3, 17, "summit ave brookine"},
+      {2, 25, "summit avenue"},
+      {2, 16, "st paul-buick street"},
+      {3, 15, "st paul"},
+      {1, 14, "longwood avenue"},
+      {4, 13, "longwood"},
+      {2, 30, "chestnut hill avenue"},
+      {4, 18, "chestnut hill"},
+      {2, 10, "hynes convention ctr/ica"},
+      {5, 13, "jfk/umass"},
+      {7, 11, "ne medical center"},
+      {1, 18, "back of the hill"},
   };
   for (const Stop& s : stops) EXPECT_EQ(systm_name(t, s.line, s.stop), s.name);
 }

@@ -1,6 +1,8 @@
 // The packer: the shipped data packs into a trailer of the right shape and unpacks into the
 // same files; broken data is refused with the file, the line and the reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +13,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "data_reader.h"
 #include "data_writer.h"
@@ -37,7 +37,9 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
 
 // A fresh directory under the system's temporary directory, removed at the end of the test.
 struct TempDir {
@@ -67,18 +69,22 @@ int line_of(const std::string& text, const std::string& prefix) {
 }
 
 // The number of lines of `text`.
-int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int line_count(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // The stop name a bus-stop record stands for.
 std::string name_of(const bus_array_record& r, const std::vector<uint8_t>& t) {
   if (r.lyne <= 8) return pack::subway_name(r.lyne, r.stop);
-  return decode_extra_stop(&t[pack::block_start(trailer::extra_stops_block) + (r.stop - 1u) * 31]).name;
+  return decode_extra_stop(&t[pack::block_start(trailer::extra_stops_block) + (r.stop - 1u) * 31])
+      .name;
 }
 
 std::vector<bus_array_record> bus_records(const std::vector<uint8_t>& t) {
   std::vector<bus_array_record> v;
   for (int k = 0; k < trailer::bus_stops_block.records; ++k)
-    v.push_back(decode_bus_stop(&t[pack::block_start(trailer::bus_stops_block) + static_cast<size_t>(k) * 14]));
+    v.push_back(decode_bus_stop(
+        &t[pack::block_start(trailer::bus_stops_block) + static_cast<size_t>(k) * 14]));
   return v;
 }
 
@@ -93,7 +99,8 @@ TEST_F(ShippedTrailer, IsTheBuildsTrailerAndHasTheConfigurationDefaults) {
   const auto& t = trailer_bytes();
   ASSERT_EQ(t.size(), 44955u);
   const std::string built = slurp(ZARNIP_TRAILER);
-  EXPECT_TRUE(built == std::string(t.begin(), t.end())) << "build/trailer.bin differs from packing data/";
+  EXPECT_TRUE(built == std::string(t.begin(), t.end()))
+      << "build/trailer.bin differs from packing data/";
   EXPECT_EQ(decode_config(t.data()), (config_record{1, 1, 1, 0, 0}));
   EXPECT_EQ(pack::block_start(trailer::bus_stops_block), 44955u - 12060u);
   EXPECT_EQ(pack::block_start(trailer::points_index_block) + 524u, t.size());
@@ -131,14 +138,17 @@ TEST_F(ShippedTrailer, BusStopRecordsAreSortedAndTheirDerivedFieldsHold) {
       const char want_end = place == 1 ? 's' : (place == static_cast<int>(ks.size()) ? 'e' : 'm');
       EXPECT_EQ(recs[k].bus_ends, want_end) << route << " place " << place;
       const int next_place = place < static_cast<int>(ks.size()) ? place + 1 : place - 1;
-      EXPECT_EQ(recs[k].next_stop, static_cast<int16_t>(at_place.at(next_place) + 1)) << route << " place " << place;
+      EXPECT_EQ(recs[k].next_stop, static_cast<int16_t>(at_place.at(next_place) + 1))
+          << route << " place " << place;
     }
   }
   // The stored example shape: alewife as line 6 stop 1, route 67 starting there.
-  const auto alewife = std::find_if(recs.begin(), recs.end(), [](const auto& r) { return r.bus_no == "67" && r.bus_place == 1; });
+  const auto alewife = std::find_if(
+      recs.begin(), recs.end(), [](const auto& r) { return r.bus_no == "67" && r.bus_place == 1; });
   ASSERT_NE(alewife, recs.end());
   EXPECT_EQ(name_of(*alewife, t), "turkey hill");
-  for (const char* n : {"north station", "south station", "alewife"}) EXPECT_TRUE(std::count(names.begin(), names.end(), n) > 0) << n;
+  for (const char* n : {"north station", "south station", "alewife"})
+    EXPECT_TRUE(std::count(names.begin(), names.end(), n) > 0) << n;
   EXPECT_EQ(pack::subway_stops().at("north station").lyne, 7);
   EXPECT_EQ(pack::subway_stops().at("north station").stop, 6);
   EXPECT_EQ(pack::subway_stops().at("south station").lyne, 6);
@@ -161,7 +171,8 @@ TEST_F(ShippedTrailer, CommuterRailAndTheBranchSurfaceStopsAreThere) {
   }
   EXPECT_GT(rail, 0);
   EXPECT_GE(b_surface, 6);
-  for (const char* n : {"prudential", "northeastern", "longwood avenue", "fenwood road", "south huntington", "back of the hill"})
+  for (const char* n : {"prudential", "northeastern", "longwood avenue", "fenwood road",
+                        "south huntington", "back of the hill"})
     EXPECT_TRUE(e_branch.count(n)) << n;
 }
 
@@ -169,17 +180,25 @@ TEST_F(ShippedTrailer, BusTimesPointsIndexAndExtraStopsHaveTheirShape) {
   const auto& t = trailer_bytes();
   std::vector<std::string> routes;
   for (int k = 0; k < 186; ++k)
-    routes.push_back(decode_bustime(&t[pack::block_start(trailer::bus_times_block) + static_cast<size_t>(k) * 11]).route_number);
+    routes.push_back(
+        decode_bustime(
+            &t[pack::block_start(trailer::bus_times_block) + static_cast<size_t>(k) * 11])
+            .route_number);
   EXPECT_TRUE(std::is_sorted(routes.begin(), routes.end()));
   EXPECT_EQ(std::set<std::string>(routes.begin(), routes.end()).size(), 186u);
   EXPECT_EQ(std::count(routes.begin(), routes.end(), ""), 0);
 
   std::vector<newinterestrecordtype> points;
-  for (int k = 0; k < 262; ++k) points.push_back(decode_point(&t[pack::block_start(trailer::points_block) + static_cast<size_t>(k) * 66]));
+  for (int k = 0; k < 262; ++k)
+    points.push_back(
+        decode_point(&t[pack::block_start(trailer::points_block) + static_cast<size_t>(k) * 66]));
   std::vector<std::string> in_index_order;
   std::set<int> seen;
   for (int i = 0; i < 262; ++i) {
-    const int k = decode_pointkey(&t[pack::block_start(trailer::points_index_block) + static_cast<size_t>(i) * 2]).logical_index;
+    const int k =
+        decode_pointkey(
+            &t[pack::block_start(trailer::points_index_block) + static_cast<size_t>(i) * 2])
+            .logical_index;
     ASSERT_TRUE(k >= 1 && k <= 262);
     seen.insert(k);
     in_index_order.push_back(points[static_cast<size_t>(k - 1)].newinfo);
@@ -203,10 +222,18 @@ TEST_F(ShippedTrailer, BusTimesPointsIndexAndExtraStopsHaveTheirShape) {
 
   // Extra stops fill the first slots; every slot after the last used one is all zero bytes.
   int used = 0;
-  while (used < 384 && !decode_extra_stop(&t[pack::block_start(trailer::extra_stops_block) + static_cast<size_t>(used) * 31]).name.empty()) ++used;
+  while (used < 384 &&
+         !decode_extra_stop(
+              &t[pack::block_start(trailer::extra_stops_block) + static_cast<size_t>(used) * 31])
+              .name.empty())
+    ++used;
   EXPECT_GT(used, 0);
-  const auto rest = t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::extra_stops_block) + static_cast<size_t>(used) * 31);
-  EXPECT_TRUE(std::all_of(rest, t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::city_block)), [](uint8_t b) { return b == 0; }));
+  const auto rest =
+      t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::extra_stops_block) +
+                                              static_cast<size_t>(used) * 31);
+  EXPECT_TRUE(std::all_of(
+      rest, t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::city_block)),
+      [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(ShippedTrailer, CityRecordsFollowTheStopsMunicipality) {
@@ -229,13 +256,16 @@ TEST(PackerRoundTrip, ShippedDataUnpacksIntoTheSameFiles) {
   TempDir out;
   const pack::DataSet d = pack::read_data_set(ZARNIP_DATA_DIR);
   pack::write_data_set(pack::unpack_trailer(pack::build_trailer(d), "trailer"), out.path.string());
-  for (const char* f : packed_files) EXPECT_TRUE(slurp(out.path / f) == slurp(fs::path(ZARNIP_DATA_DIR) / f)) << f;
+  for (const char* f : packed_files)
+    EXPECT_TRUE(slurp(out.path / f) == slurp(fs::path(ZARNIP_DATA_DIR) / f)) << f;
 }
 
 TEST(PackerRoundTrip, AttachedExecutableUnpacksAndAttachWorksInPlace) {
   TempDir dir;
   const fs::path prog = dir.path / "prog", trailer_file = dir.path / "trailer.bin";
-  const std::string program_bytes = "\x7f" "ELF pretend program bytes";
+  const std::string program_bytes =
+      "\x7f"
+      "ELF pretend program bytes";
   spit(prog, program_bytes);
   pack::pack_command(ZARNIP_DATA_DIR, trailer_file.string());
   pack::attach_command(prog.string(), trailer_file.string(), prog.string());
@@ -246,23 +276,27 @@ TEST(PackerRoundTrip, AttachedExecutableUnpacksAndAttachWorksInPlace) {
   struct stat st {};
   ASSERT_EQ(stat(prog.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
-  for (const auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path().filename().string().rfind(".zarnip_pack", 0), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().filename().string().rfind(".zarnip_pack", 0), std::string::npos);
 
   pack::unpack_command(prog.string(), (dir.path / "out").string());
-  for (const char* f : packed_files) EXPECT_TRUE(slurp(dir.path / "out" / f) == slurp(fs::path(ZARNIP_DATA_DIR) / f)) << f;
+  for (const char* f : packed_files)
+    EXPECT_TRUE(slurp(dir.path / "out" / f) == slurp(fs::path(ZARNIP_DATA_DIR) / f)) << f;
 }
 
 TEST(PackerRoundTrip, TheBuiltProgramUnpacksIntoTheShippedData) {
   TempDir out;
   const fs::path exe = ZARNIP_PRISTINE;
   pack::unpack_command(exe.string(), out.path.string());
-  for (const char* f : packed_files) EXPECT_TRUE(slurp(out.path / f) == slurp(fs::path(ZARNIP_DATA_DIR) / f)) << f;
+  for (const char* f : packed_files)
+    EXPECT_TRUE(slurp(out.path / f) == slurp(fs::path(ZARNIP_DATA_DIR) / f)) << f;
 }
 
 TEST(PackerRoundTrip, UnpackRefusesAFileShorterThanATrailer) {
   TempDir dir;
   spit(dir.path / "short", std::string(100, 'x'));
-  EXPECT_THROW(pack::unpack_command((dir.path / "short").string(), (dir.path / "out").string()), pack::DataError);
+  EXPECT_THROW(pack::unpack_command((dir.path / "short").string(), (dir.path / "out").string()),
+               pack::DataError);
 }
 
 TEST(PackerRoundTrip, UnpackSaysSoWhenAProgramHasNoTrailer) {
@@ -283,8 +317,10 @@ TEST(PackerRoundTrip, UnpackSaysSoWhenAProgramHasNoTrailer) {
 TEST(PackerRoundTrip, RowsOutOfOrderArePackedInOrderWithANote) {
   DataCopy d;
   std::string text = slurp(d.path / "points.tsv");
-  const size_t second = text.find('\n') + 1, third = text.find('\n', second) + 1, fourth = text.find('\n', third) + 1;
-  text = text.substr(0, second) + text.substr(third, fourth - third) + text.substr(second, third - second) + text.substr(fourth);
+  const size_t second = text.find('\n') + 1, third = text.find('\n', second) + 1,
+               fourth = text.find('\n', third) + 1;
+  text = text.substr(0, second) + text.substr(third, fourth - third) +
+         text.substr(second, third - second) + text.substr(fourth);
   spit(d.path / "points.tsv", text);
   std::vector<std::string> notes;
   const auto t = pack::build_trailer(pack::read_data_set(d.path.string(), &notes));
@@ -294,7 +330,8 @@ TEST(PackerRoundTrip, RowsOutOfOrderArePackedInOrderWithANote) {
 }
 
 TEST(RouteOrder, NumbersThenSuffixesThenLetterPrefixes) {
-  const std::vector<std::string> in_order{"1", "4", "34", "34E", "35", "70", "70A", "111", "C1", "C2", "C10", "CT1"};
+  const std::vector<std::string> in_order{"1",   "4",   "34", "34E", "35",  "70",
+                                          "70A", "111", "C1", "C2",  "C10", "CT1"};
   for (size_t i = 0; i + 1 < in_order.size(); ++i) {
     EXPECT_TRUE(pack::route_before(in_order[i], in_order[i + 1])) << in_order[i];
     EXPECT_FALSE(pack::route_before(in_order[i + 1], in_order[i])) << in_order[i];
@@ -361,42 +398,79 @@ int overfill_stops(std::string& text) {
 }
 
 const BrokenCase broken_cases[] = {
-    {"unknown stop", "routes.tsv", replace_in("1\t", "| central |", "| centrall |"), "unknown stop 'centrall'"},
-    {"subway station without its city", "routes.tsv", replace_in("5\t", "| andrew |", "| bowdoin |"), "'bowdoin' has no row in stops.tsv"},
-    {"point name too long", "points.tsv", replace_in("abbot hall\t", "abbot hall", "abbot hall abbot hall abbot hall"), "has 32 characters"},
-    {"stop name too long", "stops.tsv", replace_in("admirals hill\t", "admirals hill", std::string(31, 'a')), "has 31 characters"},
-    {"one pair too many", "commuter_rail.tsv", replace_in("C11\t", "| fairmount", "| fairmount | hyde park"), "more than 824"},
-    {"one pair too few", "commuter_rail.tsv", [](std::string& t) { replace_in("C11\t", " | fairmount", "")(t); return line_count(t); }, "only 823"},
+    {"unknown stop", "routes.tsv", replace_in("1\t", "| central |", "| centrall |"),
+     "unknown stop 'centrall'"},
+    {"subway station without its city", "routes.tsv",
+     replace_in("5\t", "| andrew |", "| bowdoin |"), "'bowdoin' has no row in stops.tsv"},
+    {"point name too long", "points.tsv",
+     replace_in("abbot hall\t", "abbot hall", "abbot hall abbot hall abbot hall"),
+     "has 32 characters"},
+    {"stop name too long", "stops.tsv",
+     replace_in("admirals hill\t", "admirals hill", std::string(31, 'a')), "has 31 characters"},
+    {"one pair too many", "commuter_rail.tsv",
+     replace_in("C11\t", "| fairmount", "| fairmount | hyde park"), "more than 824"},
+    {"one pair too few", "commuter_rail.tsv",
+     [](std::string& t) {
+       replace_in("C11\t", " | fairmount", "")(t);
+       return line_count(t);
+     },
+     "only 823"},
     {"a point too few", "points.tsv", delete_row("abbot hall\t"), "261 points"},
-    {"a route fact too many", "route_facts.tsv", append("999\t19:00\tnone\tno\t30\tunknown"), "187 routes"},
+    {"a route fact too many", "route_facts.tsv", append("999\t19:00\tnone\tno\t30\tunknown"),
+     "187 routes"},
     {"more extra stops than slots", "stops.tsv", overfill_stops, "holds 384"},
-    {"point at no stop of the data", "points.tsv", replace_in("abbot hall\t", "\tmarblehead", "\tnowhere"), "'nowhere' of 'abbot hall'"},
+    {"point at no stop of the data", "points.tsv",
+     replace_in("abbot hall\t", "\tmarblehead", "\tnowhere"), "'nowhere' of 'abbot hall'"},
     {"duplicate extra stop", "stops.tsv", append("admirals hill\t1"), "listed twice"},
     {"duplicate point", "points.tsv", append("abbot hall\tmarblehead"), "listed twice"},
-    {"duplicate route", "routes.tsv", append("5\tcity point | andrew"), "route '5' is listed twice"},
-    {"duplicate route fact", "route_facts.tsv", append("5\t23:00\t22:30\tyes\t30\tunknown"), "route '5' is listed twice"},
-    {"stop twice on a route", "routes.tsv", replace_in("5\t", "| mccormack housing", "| city point"), "comes twice on route '5'"},
+    {"duplicate route", "routes.tsv", append("5\tcity point | andrew"),
+     "route '5' is listed twice"},
+    {"duplicate route fact", "route_facts.tsv", append("5\t23:00\t22:30\tyes\t30\tunknown"),
+     "route '5' is listed twice"},
+    {"stop twice on a route", "routes.tsv",
+     replace_in("5\t", "| mccormack housing", "| city point"), "comes twice on route '5'"},
     {"bus route numbered C", "routes.tsv", replace_in("5\t", "5\t", "C5\t"), "begins with C"},
     {"bus route numbered c", "routes.tsv", replace_in("5\t", "5\t", "c5\t"), "begins with C"},
-    {"rail line not numbered C", "commuter_rail.tsv", replace_in("C1\t", "C1\t", "R1\t"), "numbered C1 to C17"},
-    {"rail line beyond C17", "commuter_rail.tsv", replace_in("C11\t", "C11\t", "C18\t"), "numbered C1 to C17"},
-    {"route number over bus_no", "routes.tsv", replace_in("5\t", "5\t", "55555\t"), "bus_no holds at most 4"},
-    {"route number over string3", "route_facts.tsv", replace_in("5\t", "5\t", "5555\t"), "route_number holds at most 3"},
+    {"rail line not numbered C", "commuter_rail.tsv", replace_in("C1\t", "C1\t", "R1\t"),
+     "numbered C1 to C17"},
+    {"rail line beyond C17", "commuter_rail.tsv", replace_in("C11\t", "C11\t", "C18\t"),
+     "numbered C1 to C17"},
+    {"route number over bus_no", "routes.tsv", replace_in("5\t", "5\t", "55555\t"),
+     "bus_no holds at most 4"},
+    {"route number over string3", "route_facts.tsv", replace_in("5\t", "5\t", "5555\t"),
+     "route_number holds at most 3"},
     {"extra stop no route uses", "stops.tsv", append("zz unused stop\t1"), "used by no route"},
-    {"upper-case point name", "points.tsv", replace_in("abbot hall\t", "abbot hall", "Abbot Hall"), "upper-case"},
-    {"upper-case stop in a route", "routes.tsv", replace_in("5\t", "andrew", "Andrew"), "upper-case"},
-    {"blank at the end of a name", "points.tsv", replace_in("abbot hall\t", "abbot hall\t", "abbot hall \t"), "begins or ends with a blank"},
-    {"city code not a number", "stops.tsv", replace_in("admirals hill\t", "\t", "\tx"), "is not a whole number"},
-    {"city code not in the table", "stops.tsv", [](std::string& t) {
+    {"upper-case point name", "points.tsv", replace_in("abbot hall\t", "abbot hall", "Abbot Hall"),
+     "upper-case"},
+    {"upper-case stop in a route", "routes.tsv", replace_in("5\t", "andrew", "Andrew"),
+     "upper-case"},
+    {"blank at the end of a name", "points.tsv",
+     replace_in("abbot hall\t", "abbot hall\t", "abbot hall \t"), "begins or ends with a blank"},
+    {"city code not a number", "stops.tsv", replace_in("admirals hill\t", "\t", "\tx"),
+     "is not a whole number"},
+    {"city code not in the table", "stops.tsv",
+     [](std::string& t) {
        const int line = line_of(t, "alewife\t");
        replace_in("alewife\t", "alewife\t", "alewife\t2")(t);
        return line;
-     }, "is not in cities.tsv"},
+     },
+     "is not in cities.tsv"},
     {"bad time", "route_facts.tsv", replace_in("5\t", "\t23:00\t", "\t2300\t"), "not HH:MM"},
-    {"time before the service day", "route_facts.tsv", replace_in("5\t", "\t23:00\t", "\t00:45\t"), "write 00:45 as 24:45"},
-    {"bad header", "points.tsv", [](std::string& t) { t.replace(0, 4, "Name"); return 1; }, "header must be"},
+    {"time before the service day", "route_facts.tsv", replace_in("5\t", "\t23:00\t", "\t00:45\t"),
+     "write 00:45 as 24:45"},
+    {"bad header", "points.tsv",
+     [](std::string& t) {
+       t.replace(0, 4, "Name");
+       return 1;
+     },
+     "header must be"},
     {"short row", "points.tsv", append("lonely point"), "expected 2"},
-    {"configuration not 0/1", "config.tsv", [](std::string& t) { t.replace(t.size() - 2, 1, "2"); return 2; }, "outside 0 to 1"},
+    {"configuration not 0/1", "config.tsv",
+     [](std::string& t) {
+       t.replace(t.size() - 2, 1, "2");
+       return 2;
+     },
+     "outside 0 to 1"},
 };
 
 class BrokenData : public ::testing::TestWithParam<BrokenCase> {};
@@ -417,12 +491,14 @@ TEST_P(BrokenData, IsRefusedWithFileLineAndReason) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenData, ::testing::ValuesIn(broken_cases),
-                         [](const auto& test) {
-                           std::string n = test.param.what;
-                           std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenData, ::testing::ValuesIn(broken_cases), [](const auto& test) {
+      std::string n = test.param.what;
+      std::replace_if(
+          n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); },
+          '_');
+      return n;
+    });
 
 TEST(PackerTool, BrokenDataExitsNonZeroNamesTheLineAndWritesNothing) {
   DataCopy d;
@@ -430,12 +506,15 @@ TEST(PackerTool, BrokenDataExitsNonZeroNamesTheLineAndWritesNothing) {
   const int line = replace_in("5\t", "| andrew |", "| andrewz |")(text);
   spit(d.path / "routes.tsv", text);
   const fs::path out = d.path / "trailer.bin", err = d.path / "stderr.txt";
-  const std::string cmd = std::string(ZARNIP_PACKER) + " pack " + d.path.string() + " " + out.string() + " 2>" + err.string();
+  const std::string cmd = std::string(ZARNIP_PACKER) + " pack " + d.path.string() + " " +
+                          out.string() + " 2>" + err.string();
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_NE(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_NE(slurp(err).find("routes.tsv:" + std::to_string(line) + ": unknown stop 'andrewz'"), std::string::npos) << slurp(err);
+  EXPECT_NE(slurp(err).find("routes.tsv:" + std::to_string(line) + ": unknown stop 'andrewz'"),
+            std::string::npos)
+      << slurp(err);
 }
 
 }  // namespace

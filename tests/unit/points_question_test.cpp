@@ -80,7 +80,7 @@ TEST_F(PointsQuestionTest, ArlingtonKeepsCopleyOutButNotTheOtherWayRound) {
 TEST_F(PointsQuestionTest, FourDifferentChoicesAndTheRightSlotIsNotDrawn) {
   rng.add(7, point_amtrak - 1);
   rng.add(4, 1);
-  choice_attempt({rec_kenmore, rec_zoo, rec_kenmore, rec_museum});  // two kenmores
+  choice_attempt({rec_kenmore, rec_zoo, rec_kenmore, rec_museum});            // two kenmores
   choice_attempt({rec_south_station_bus, rec_zoo, rec_kenmore, rec_museum});  // the answer twice
   // The right slot's own draw, north station again, is replaced before the choices are compared.
   choice_attempt({rec_north_station_1, rec_north_station_2, rec_kenmore, rec_museum});

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "config/palette.h"
-#include "console/virtual_platform.h"
-#include "program.h"
 #include "questions/trivia.h"
-#include "quiz/stop.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
+#include "screen_text.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
-#include "screen_text.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -70,8 +70,9 @@ TEST_F(QuizLoop, TheFixedLayoutFramesTheTitleCard) {
   for (int row = 7; row <= 17; ++row)  // the title card's band is left alone
     for (int col = 1; col <= 80; ++col) p.console.total_SCREEN[row - 1][col - 1] = {'#', 0x4E};
   draw_fixed_layout(p);
-  EXPECT_EQ(text(1, 1, 80), "Zarnip 1.01   A Boston Transit Quiz    \"S\"=set color    Escape to Exit"
-                            "          ");
+  EXPECT_EQ(text(1, 1, 80),
+            "Zarnip 1.01   A Boston Transit Quiz    \"S\"=set color    Escape to Exit"
+            "          ");
   for (int col = 1; col <= 39; ++col) EXPECT_EQ(attr(col, 1), 0x0F) << col;
   for (int col = 40; col <= 52; ++col) EXPECT_EQ(attr(col, 1), 0x70) << col;
   for (int col = 53; col <= 70; ++col) EXPECT_EQ(attr(col, 1), 0x0E) << col;
@@ -111,11 +112,16 @@ TEST_F(QuizLoop, EachTriviaRowIsRightOnItsKeyAndEchoesTheStoredAnswer) {
     const char* echo;
   };
   const Row table[] = {
-      {1, '1', "Yes"}, {2, '1', "Yes"}, {3, '2', "No"},  {4, '2', "No"},  {5, '2', "No"},
-      {6, '1', "Yes"}, {7, '1', "Yes"}, {8, '2', "No"},  {9, '2', "No"},  {10, '2', "No"},
-      {11, '1', "Yes"}, {12, '2', "No"}, {13, '1', "Yes"}, {14, '1', "Yes"}, {15, '2', "No"},
-      {16, '2', "No"}, {17, '2', "No"}, {18, '1', "Yes"}, {19, '4', "copley"},
-      {20, '3', "Reservoir and Chestnut Hill Avenue"},
+      {1, '1', "Yes"},     {2, '1', "Yes"},
+      {3, '2', "No"},      {4, '2', "No"},
+      {5, '2', "No"},      {6, '1', "Yes"},
+      {7, '1', "Yes"},     {8, '2', "No"},
+      {9, '2', "No"},      {10, '2', "No"},
+      {11, '1', "Yes"},    {12, '2', "No"},
+      {13, '1', "Yes"},    {14, '1', "Yes"},
+      {15, '2', "No"},     {16, '2', "No"},
+      {17, '2', "No"},     {18, '1', "Yes"},
+      {19, '4', "copley"}, {20, '3', "Reservoir and Chestnut Hill Avenue"},
   };
   int n = 0;
   for (const Row& r : table) {
@@ -126,8 +132,7 @@ TEST_F(QuizLoop, EachTriviaRowIsRightOnItsKeyAndEchoesTheStoredAnswer) {
     ASSERT_EQ(cycle(), -1);
     const std::string echo = std::string(r.echo) + " is correct!";
     EXPECT_EQ(text(25, 2, 1 + static_cast<int>(echo.size())), echo);
-    EXPECT_EQ(text(25, 2 + static_cast<int>(echo.size()), 80),
-              std::string(79 - echo.size(), ' '));
+    EXPECT_EQ(text(25, 2 + static_cast<int>(echo.size()), 80), std::string(79 - echo.size(), ' '));
     EXPECT_EQ(attr(2, 25), 0x70);
     EXPECT_EQ(attr(1, 25), 0x1F);
     EXPECT_EQ(status(), "Correct: " + std::to_string(n) + " out of " + std::to_string(n));
@@ -210,7 +215,9 @@ TEST_F(QuizLoop, EscapeEndsTheQuizAtAnyPointWithTheCursorShown) {
   later("9x");
   later_code(0);
   later_code(80);
-  later("\x1b" "4");
+  later(
+      "\x1b"
+      "4");
   EXPECT_EQ(cycle(), 0);
   EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
   EXPECT_EQ(v.keys.size(), 1u);  // the 4 after it is never read
@@ -359,7 +366,8 @@ struct RunZarnip : ::testing::Test {
   bool question_ready = false;  // a trivia row was drawn since the last key
   std::string shown(int row, int from, int to) const {
     std::string s;
-    for (int col = from; col <= to; ++col) s += static_cast<char>(cell(v.shown, col, row).character);
+    for (int col = from; col <= to; ++col)
+      s += static_cast<char>(cell(v.shown, col, row).character);
     return s;
   }
 };
@@ -386,7 +394,11 @@ TEST_F(RunZarnip, EscapeOnTheFirstQuestionShowsNoScoreAndEndsWithZero) {
 
 TEST_F(RunZarnip, TheScoreCountsEveryAcceptedAnswer) {
   rows = {1, 3, 19, 2};
-  answer_with("1" "1" "4" "\x1b");  // right, wrong, right
+  answer_with(
+      "1"
+      "1"
+      "4"
+      "\x1b");  // right, wrong, right
   EXPECT_EQ(run_zarnip(p), 0);
   EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 3);
   EXPECT_EQ(p.quiz.no_correct, 2);

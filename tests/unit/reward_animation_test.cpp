@@ -1,13 +1,13 @@
-#include "console/reward_animation.h"
+#include "screens/reward_animation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/title_card.h"
-#include "console/virtual_platform.h"
-#include "program.h"
+#include "quiz/program.h"
+#include "screens/title_card.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -135,11 +135,13 @@ TEST_P(RewardAnimationTest, ShowsEachStepOnScheduleThenPutsEverythingBack) {
   EXPECT_EQ(platform.keys[2].code, 72);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ColourAndMonochromeStops, RewardAnimationTest,
-    ::testing::Values(RewardCase{"Colour", true, 0}, RewardCase{"MonochromeShortestStop", false, 0},
-                      RewardCase{"MonochromeStop", false, 42},
-                      RewardCase{"MonochromeLongestStop", false, 99}),
-    [](const ::testing::TestParamInfo<RewardCase>& run) { return run.param.name; });
+INSTANTIATE_TEST_SUITE_P(ColourAndMonochromeStops, RewardAnimationTest,
+                         ::testing::Values(RewardCase{"Colour", true, 0},
+                                           RewardCase{"MonochromeShortestStop", false, 0},
+                                           RewardCase{"MonochromeStop", false, 42},
+                                           RewardCase{"MonochromeLongestStop", false, 99}),
+                         [](const ::testing::TestParamInfo<RewardCase>& run) {
+                           return run.param.name;
+                         });
 
 }  // namespace

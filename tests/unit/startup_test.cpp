@@ -1,4 +1,4 @@
-#include "transit/startup.h"
+#include "quiz/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,14 +9,14 @@
 #include <utility>
 #include <variant>
 
-#include "console/title_card.h"
-#include "console/virtual_platform.h"
-#include "program.h"
-#include "quiz/stop.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
+#include "screen_text.h"
+#include "screens/title_card.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_lookups.h"
-#include "screen_text.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -60,9 +60,7 @@ struct StartupTest : ::testing::Test {
   static void run_exit_chain(Program& q) {
     while (q.exit.exit_proc) std::exchange(q.exit.exit_proc, nullptr)(q);
   }
-  std::string row_text(const total_screen_t& s, int row) {
-    return trimmed_screen_text(s, row);
-  }
+  std::string row_text(const total_screen_t& s, int row) { return trimmed_screen_text(s, row); }
   // The title card alone on a cleared screen, in the given palette.
   total_screen_t title_card_alone(bool colour) {
     VirtualPlatform other;
@@ -108,7 +106,7 @@ TEST_F(StartupTest, PreparesEverythingTheQuizReads) {
   EXPECT_EQ(p.transit.number_points_interest, 262);
   EXPECT_EQ(p.transit.no_bus_records, 824);
   EXPECT_EQ(p.transit.no_time_records, 186);
-  EXPECT_EQ(get_name(p, 1), "oak square");
+  EXPECT_EQ(get_name(p.transit, 1), "oak square");
 
   // Myexit is in force and hands on to the handler that was there before.
   EXPECT_EQ(earlier_handler_runs, 0);
@@ -125,7 +123,8 @@ TEST_F(StartupTest, ColourComesFromTheRecordUnlessTheTerminalIsMonochrome) {
   };
   for (Case c : {Case{1, false, true}, Case{0, false, false}, Case{1, true, false},
                  Case{0, true, false}, Case{2, false, true}}) {
-    SCOPED_TRACE(testing::Message() << "stored " << int{c.stored} << (c.mono ? " mono" : " colour"));
+    SCOPED_TRACE(testing::Message()
+                 << "stored " << int{c.stored} << (c.mono ? " mono" : " colour"));
     VirtualPlatform v;
     v.mono = c.mono;
     Program q;
@@ -254,13 +253,13 @@ TEST_F(StartupTest, TheShippedTrailerLoadsInFullAndEveryLookupSucceeds) {
   EXPECT_EQ(t.no_time_records, 186);
   for (int16_t k = 1; k <= t.no_bus_records; ++k) {
     SCOPED_TRACE(k);
-    const std::string name = get_name(p, k);
+    const std::string name = get_name(p.transit, k);
     ASSERT_NE(name, " ");
     ASSERT_FALSE(name.empty());
   }
   // The records are sorted by their stop names, so the routes of a stop stand together.
   for (int16_t k = 2; k <= t.no_bus_records; ++k)
-    ASSERT_LE(get_name(p, static_cast<int16_t>(k - 1)), get_name(p, k)) << k;
+    ASSERT_LE(get_name(p.transit, static_cast<int16_t>(k - 1)), get_name(p.transit, k)) << k;
   // The index names each point record once.
   std::vector<int> seen(263, 0);
   for (int16_t i = 1; i <= t.number_points_interest; ++i) {
@@ -268,8 +267,8 @@ TEST_F(StartupTest, TheShippedTrailerLoadsInFullAndEveryLookupSucceeds) {
     ASSERT_GE(k, 1);
     ASSERT_LE(k, 262);
     ++seen[static_cast<size_t>(k)];
-    resetbrix(p);
-    read_point(p, k);
+    resetbrix(p.transit);
+    read_point(p.transit, k);
     ASSERT_FALSE(p.transit.poi.newinfo.empty()) << k;
     ASSERT_FALSE(p.transit.poi.stop.empty()) << k;
   }

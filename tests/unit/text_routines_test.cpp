@@ -33,11 +33,11 @@ TEST(Cap, GivesTheDisplayFormOfEachName) {
       {"a", "A"},
       {"ab", "Ab"},  // a lone two-letter word: only the first letter
       {"ab cd", "AB Cd"},
-      {"a bc def", "A bc Def"},     // one letter, then a short inner word
-      {"abc de", "Abc De"},         // three letters keep their later letters low
+      {"a bc def", "A bc Def"},  // one letter, then a short inner word
+      {"abc de", "Abc De"},      // three letters keep their later letters low
       {"abc defg hi", "Abc Defg Hi"},
-      {" park", " Park"},           // a leading blank: the letter after it starts a word
-      {"x  yz", "X  Yz"},           // two blanks: the second one starts the word
+      {" park", " Park"},  // a leading blank: the letter after it starts a word
+      {"x  yz", "X  Yz"},  // two blanks: the second one starts the word
       {"9th street", "9th Street"},
       {"caf\xe9 bar", "Caf\xe9 Bar"},  // bytes from 0x80 up are left alone
       {"a\tb cd", "A\tb Cd"},          // a tab is no separator
@@ -61,7 +61,10 @@ TEST(Editstring, TrimsBlanksAndLowersCapitals) {
       {"park street", "park street"},
       {"ROUTE 1-A/B.", "route 1-a/b."},
       {"\tPark\t", "\tpark\t"},  // only blanks are trimmed
-      {" \xc9" "COLE ", "\xc9" "cole"},
+      {" \xc9"
+       "COLE ",
+       "\xc9"
+       "cole"},
       {"Z@[`{", "z@[`{"},  // the neighbours of the letter ranges stay
   };
   for (const NameCase& c : cases) {

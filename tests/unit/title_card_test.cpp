@@ -1,12 +1,12 @@
-#include "console/title_card.h"
+#include "screens/title_card.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/virtual_platform.h"
-#include "program.h"
+#include "quiz/program.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -26,16 +26,16 @@ struct TitleCardCase {
 std::vector<Piece> outline(uint8_t outline_attrib, uint8_t light_attrib) {
   const std::string bar(1, '|'), block(1, static_cast<char>(219));
   return {
-      {11, 11, "/", outline_attrib},  {12, 10, "/", outline_attrib},
-      {13, 9, "(", outline_attrib},   {14, 9, std::string(31, '='), outline_attrib},
-      {45, 9, "(", outline_attrib},   {43, 11, "/", outline_attrib},
-      {44, 10, "/", outline_attrib},  {46, 9, bar, outline_attrib},
-      {46, 10, bar, outline_attrib},  {46, 11, bar, outline_attrib},
-      {43, 15, "/", outline_attrib},  {44, 14, "/", outline_attrib},
-      {45, 13, "/", outline_attrib},  {15, 16, "/\\", outline_attrib},
+      {11, 11, "/", outline_attrib},   {12, 10, "/", outline_attrib},
+      {13, 9, "(", outline_attrib},    {14, 9, std::string(31, '='), outline_attrib},
+      {45, 9, "(", outline_attrib},    {43, 11, "/", outline_attrib},
+      {44, 10, "/", outline_attrib},   {46, 9, bar, outline_attrib},
+      {46, 10, bar, outline_attrib},   {46, 11, bar, outline_attrib},
+      {43, 15, "/", outline_attrib},   {44, 14, "/", outline_attrib},
+      {45, 13, "/", outline_attrib},   {15, 16, "/\\", outline_attrib},
       {15, 17, "\\/", outline_attrib}, {30, 16, "/\\", outline_attrib},
       {30, 17, "\\/", outline_attrib}, {42, 13, "o", light_attrib},
-      {44, 11, "o", light_attrib},    {45, 12, block, light_attrib},
+      {44, 11, "o", light_attrib},     {45, 12, block, light_attrib},
   };
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <variant>
 
-#include "program.h"
-#include "quiz/stop.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
 #include "trailer_fixture.h"
 
 namespace {
@@ -16,8 +16,8 @@ namespace {
 struct FaultAt {
   FileStep step;
   int nth;
-  uint16_t code = 0;      // fail the step with this code, or
-  int32_t limit = -1;     // for a read: come back with at most this many bytes
+  uint16_t code = 0;   // fail the step with this code, or
+  int32_t limit = -1;  // for a read: come back with at most this many bytes
 };
 
 struct FaultScope {
@@ -62,12 +62,13 @@ struct LoaderTest : ::testing::Test {
   void SetUp() override {
     for (int k = 1; k <= 824; ++k) {
       contents.bus_stops.push_back({static_cast<uint16_t>(k % 9 + 1), static_cast<uint16_t>(k),
-                                    "r" + std::to_string(k % 100), static_cast<uint8_t>(k % 7), 1, 's',
-                                    static_cast<int16_t>(k + 1)});
+                                    "r" + std::to_string(k % 100), static_cast<uint8_t>(k % 7), 1,
+                                    's', static_cast<int16_t>(k + 1)});
       contents.cities.push_back({static_cast<uint8_t>(k % 251), static_cast<uint8_t>(k % 13)});
     }
     for (int k = 1; k <= 186; ++k)
-      contents.bus_times.push_back({std::to_string(k), static_cast<int16_t>(2300 + k), 0, 1, 15, 0});
+      contents.bus_times.push_back(
+          {std::to_string(k), static_cast<int16_t>(2300 + k), 0, 1, 15, 0});
     for (int k = 1; k <= 262; ++k) contents.points_index.push_back(static_cast<int16_t>(263 - k));
   }
   void TearDown() override {
@@ -81,8 +82,8 @@ TEST_F(LoaderTest, ShippedSizesLoadEveryRecordOfEveryBlock) {
   FixtureExecutable f(contents, std::string(3333, 'x'));
   use_executable(p, f.path());
   p.transit.exe_size = 0;  // measured again by the loaders
-  load_points_index_key_to_array(p);
-  load_route_data(p);
+  load_points_index_key_to_array(p.transit);
+  load_route_data(p.transit);
   const Transit& t = p.transit;
   EXPECT_EQ(t.exe_size, static_cast<int32_t>(3333 + 44955));
   ASSERT_EQ(t.number_points_interest, 262);
@@ -108,7 +109,7 @@ TEST_F(LoaderTest, PointsIndexOfAFileShorterThanTheBlockIsEmpty) {
   FixtureExecutable f(std::vector<uint8_t>(523, 1));
   use_executable(p, f.path());
   p.transit.number_points_interest = 9;
-  load_points_index_key_to_array(p);
+  load_points_index_key_to_array(p.transit);
   EXPECT_EQ(p.transit.number_points_interest, 0);
   EXPECT_LT(p.transit.glim.fd, 0) << "closed again";
 }
@@ -118,7 +119,7 @@ TEST_F(LoaderTest, PointsIndexIsTheLast524BytesOfAnyFile) {
   for (int k = 0; k < 262; ++k) put_u16(bytes.data() + 7 + 2 * k, static_cast<uint16_t>(k + 1000));
   FixtureExecutable f(bytes);
   use_executable(p, f.path());
-  load_points_index_key_to_array(p);
+  load_points_index_key_to_array(p.transit);
   ASSERT_EQ(p.transit.number_points_interest, 262);
   EXPECT_EQ(p.transit.pointkeyarray[1].logical_index, 1000);
   EXPECT_EQ(p.transit.pointkeyarray[262].logical_index, 1261);  // kept as read; checked when used
@@ -145,7 +146,7 @@ TEST_F(LoaderTest, PointsIndexFailures) {
     Program q;
     use_executable(q, f.path());
     FaultScope scope(c.fault);
-    EXPECT_EQ(describe(run([&] { load_points_index_key_to_array(q); })), c.outcome);
+    EXPECT_EQ(describe(run([&] { load_points_index_key_to_array(q.transit); })), c.outcome);
     EXPECT_EQ(q.transit.number_points_interest, c.points);
     file_close(q.transit.glim);
   }
@@ -170,7 +171,13 @@ TEST_F(LoaderTest, RouteDataFailurePaths) {
       {"size fails", {FileStep::size, 1, 100}, "runtime error 100", 0, 0, false, false},
       {"bus-stop seek fails", {FileStep::seek, 1, 156}, "halt(0)", 0, 0, false, false},
       {"bus-stop read fails", {FileStep::read, 1, 100}, "runtime error 100", 0, 0, false, false},
-      {"bus-stop read short", {FileStep::read, 1, 0, 14 * 10 + 13}, "returned", 10, 186, true, true},
+      {"bus-stop read short",
+       {FileStep::read, 1, 0, 14 * 10 + 13},
+       "returned",
+       10,
+       186,
+       true,
+       true},
       {"bus-stop read empty", {FileStep::read, 1, 0, 13}, "returned", 0, 0, false, true},
       {"bus-time open fails", {FileStep::open, 3, 5}, "returned", 824, 0, true, true},
       {"bus-time size fails", {FileStep::size, 2, 100}, "returned", 824, 0, true, true},
@@ -180,8 +187,20 @@ TEST_F(LoaderTest, RouteDataFailurePaths) {
       {"city open fails", {FileStep::open, 4, 2}, "halt(0)", 824, 186, false, false},
       {"city seek fails", {FileStep::seek, 3, 156}, "halt(0)", 824, 186, false, false},
       {"city read fails", {FileStep::read, 3, 100}, "runtime error 100", 824, 186, false, false},
-      {"extra stops open fails: ignored", {FileStep::open, 5, 2}, "returned", 824, 186, true, false},
-      {"extra stops seek fails: ignored", {FileStep::seek, 4, 156}, "returned", 824, 186, true, true},
+      {"extra stops open fails: ignored",
+       {FileStep::open, 5, 2},
+       "returned",
+       824,
+       186,
+       true,
+       false},
+      {"extra stops seek fails: ignored",
+       {FileStep::seek, 4, 156},
+       "returned",
+       824,
+       186,
+       true,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,7 +208,7 @@ TEST_F(LoaderTest, RouteDataFailurePaths) {
     use_executable(q, f.path());
     {
       FaultScope scope(c.fault);
-      EXPECT_EQ(describe(run([&] { load_route_data(q); })), c.outcome);
+      EXPECT_EQ(describe(run([&] { load_route_data(q.transit); })), c.outcome);
     }
     const Transit& t = q.transit;
     EXPECT_EQ(t.no_bus_records, c.bus);
@@ -211,14 +230,14 @@ TEST_F(LoaderTest, ExecutableTooShortForTheBusTimesStopsTheProgram) {
   std::vector<uint8_t> bytes(20000, 0);
   FixtureExecutable f(bytes);
   use_executable(p, f.path());
-  EXPECT_EQ(describe(run([&] { load_route_data(p); })), "halt(0)");
+  EXPECT_EQ(describe(run([&] { load_route_data(p.transit); })), "halt(0)");
   EXPECT_EQ(p.transit.no_bus_records, 824);
 }
 
 TEST_F(LoaderTest, ExecutableTooShortForTheBusStopsStopsTheProgram) {
   FixtureExecutable f(std::vector<uint8_t>(12059, 0));
   use_executable(p, f.path());
-  EXPECT_EQ(describe(run([&] { load_route_data(p); })), "halt(0)");
+  EXPECT_EQ(describe(run([&] { load_route_data(p.transit); })), "halt(0)");
   EXPECT_EQ(p.transit.no_bus_records, 0);
 }
 

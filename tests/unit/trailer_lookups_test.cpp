@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "program.h"
-#include "quiz/stop.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
 
@@ -20,7 +20,8 @@ struct LookupTest : ::testing::Test {
     build_network_tables(p.transit);
     contents.extra_stops = {"va hospital", "watertown square", "dudley"};
     for (int k = 1; k <= 262; ++k)
-      contents.points.push_back({"place " + std::to_string(k), "stop " + std::to_string(k), 33, 4212});
+      contents.points.push_back(
+          {"place " + std::to_string(k), "stop " + std::to_string(k), 33, 4212});
   }
   void TearDown() override {
     file_close(p.transit.extra_bus_file);
@@ -46,11 +47,11 @@ bus_array_record rec(uint16_t lyne, uint16_t stop) { return {lyne, stop, "67", 1
 TEST_F(LookupTest, NamesComeFromTheTablesOrTheExtraStopsBlock) {
   FixtureExecutable f(contents);
   load(f, {rec(6, 1), rec(8, 12), rec(9, 1), rec(9, 3)});
-  EXPECT_EQ(get_name(p, 1), systm_name(p.transit, 6, 1));
-  EXPECT_EQ(get_name(p, 1), "alewife");
-  EXPECT_EQ(get_name(p, 2), systm_name(p.transit, 8, 12));
-  EXPECT_EQ(get_name(p, 3), "va hospital");
-  EXPECT_EQ(get_name(p, 4), "dudley");
+  EXPECT_EQ(get_name(p.transit, 1), systm_name(p.transit, 6, 1));
+  EXPECT_EQ(get_name(p.transit, 1), "alewife");
+  EXPECT_EQ(get_name(p.transit, 2), systm_name(p.transit, 8, 12));
+  EXPECT_EQ(get_name(p.transit, 3), "va hospital");
+  EXPECT_EQ(get_name(p.transit, 4), "dudley");
   EXPECT_EQ(p.transit.extra_bus_record.name, "dudley");
   EXPECT_GE(p.transit.extra_bus_file.fd, 0) << "left open for the exit procedure to close";
 }
@@ -58,17 +59,17 @@ TEST_F(LookupTest, NamesComeFromTheTablesOrTheExtraStopsBlock) {
 TEST_F(LookupTest, ExtraStopIsReadFromTheFileAtEveryCall) {
   FixtureExecutable f(contents);
   load(f, {rec(9, 2)});
-  EXPECT_EQ(get_name(p, 1), "watertown square");
+  EXPECT_EQ(get_name(p.transit, 1), "watertown square");
   uint8_t raw[31];
   put_pstring(raw, 30, "oak square");
   poke_extra_stop(f, 2, raw);
-  EXPECT_EQ(get_name(p, 1), "oak square");
+  EXPECT_EQ(get_name(p.transit, 1), "oak square");
 }
 
 TEST_F(LookupTest, ExtraStopIsFoundFromTheEndOfTheFileWhateverThePrefix) {
   FixtureExecutable f(contents, std::string(5000, 'x'));
   load(f, {rec(9, 1)});
-  EXPECT_EQ(get_name(p, 1), "va hospital");
+  EXPECT_EQ(get_name(p.transit, 1), "va hospital");
 }
 
 TEST_F(LookupTest, ExtraStopLengthByteAboveCapacityReadsThirtyCharacters) {
@@ -78,29 +79,30 @@ TEST_F(LookupTest, ExtraStopLengthByteAboveCapacityReadsThirtyCharacters) {
   raw[0] = 200;
   for (int i = 1; i < 31; ++i) raw[i] = static_cast<uint8_t>('a' + i % 26);
   poke_extra_stop(f, 1, raw);
-  EXPECT_EQ(get_name(p, 1), std::string(reinterpret_cast<const char*>(raw + 1), 30));
+  EXPECT_EQ(get_name(p.transit, 1), std::string(reinterpret_cast<const char*>(raw + 1), 30));
 }
 
 TEST_F(LookupTest, ExtraStopOfAMissingExecutableIsOneBlank) {
   FixtureExecutable f(contents);
   load(f, {rec(9, 1)});
   p.transit.exe_name = f.directory() + "/gone";
-  EXPECT_EQ(get_name(p, 1), " ");
+  EXPECT_EQ(get_name(p.transit, 1), " ");
 }
 
 TEST_F(LookupTest, RecordsNamingNoStopGiveOneBlankWithoutReading) {
   FixtureExecutable f(contents);
   const int green_e = p.transit.lengthoflyne[1];
-  load(f, {rec(0, 1), rec(10, 1), rec(65535, 1), rec(1, 0), rec(1, static_cast<uint16_t>(green_e + 1)),
-           rec(5, 34), rec(9, 0), rec(9, 385), rec(9, 65535)});
+  load(f,
+       {rec(0, 1), rec(10, 1), rec(65535, 1), rec(1, 0), rec(1, static_cast<uint16_t>(green_e + 1)),
+        rec(5, 34), rec(9, 0), rec(9, 385), rec(9, 65535)});
   p.transit.exe_size = 1;  // any attempt to read would fail its seek fatally
   for (int16_t k = 1; k <= 9; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(get_name(p, k), " ");
+    EXPECT_EQ(get_name(p.transit, k), " ");
   }
-  EXPECT_EQ(get_name(p, 0), " ");
-  EXPECT_EQ(get_name(p, 1502), " ");
-  EXPECT_EQ(get_name(p, -3), " ");
+  EXPECT_EQ(get_name(p.transit, 0), " ");
+  EXPECT_EQ(get_name(p.transit, 1502), " ");
+  EXPECT_EQ(get_name(p.transit, -3), " ");
 }
 
 TEST_F(LookupTest, ExtraStopThatCannotBePositionedOrReadIsAFatalIoError) {
@@ -110,7 +112,7 @@ TEST_F(LookupTest, ExtraStopThatCannotBePositionedOrReadIsAFatalIoError) {
 
   p.transit.exe_size = 100;  // a position before the start of the file
   try {
-    get_name(p, 2);
+    get_name(p.transit, 2);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 156);
@@ -119,7 +121,7 @@ TEST_F(LookupTest, ExtraStopThatCannotBePositionedOrReadIsAFatalIoError) {
   p.transit.exe_size = real_size;
   ASSERT_EQ(::truncate(f.path().c_str(), real_size - 13708 - 10), 0);  // the last record cut short
   try {
-    get_name(p, 1);
+    get_name(p.transit, 1);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 100);
@@ -127,39 +129,39 @@ TEST_F(LookupTest, ExtraStopThatCannotBePositionedOrReadIsAFatalIoError) {
 }
 
 TEST_F(LookupTest, IssubwayComparesExactlyAndCutsTheArgumentToThirtyCharacters) {
-  EXPECT_TRUE(issubway(p, "alewife"));
-  EXPECT_TRUE(issubway(p, "hynes convention ctr/ica"));
-  EXPECT_FALSE(issubway(p, "Alewife"));
-  EXPECT_FALSE(issubway(p, "alewife "));
-  EXPECT_FALSE(issubway(p, " "));
-  EXPECT_FALSE(issubway(p, ""));
-  EXPECT_FALSE(issubway(p, "va hospital"));
+  EXPECT_TRUE(issubway(p.transit, "alewife"));
+  EXPECT_TRUE(issubway(p.transit, "hynes convention ctr/ica"));
+  EXPECT_FALSE(issubway(p.transit, "Alewife"));
+  EXPECT_FALSE(issubway(p.transit, "alewife "));
+  EXPECT_FALSE(issubway(p.transit, " "));
+  EXPECT_FALSE(issubway(p.transit, ""));
+  EXPECT_FALSE(issubway(p.transit, "va hospital"));
   const std::string thirty(30, 'q');
   (*p.transit.systm)[3][p.transit.lengthoflyne[3]] = thirty;
-  EXPECT_TRUE(issubway(p, thirty + "tail"));
-  EXPECT_FALSE(issubway(p, thirty.substr(0, 29)));
+  EXPECT_TRUE(issubway(p.transit, thirty + "tail"));
+  EXPECT_FALSE(issubway(p.transit, thirty.substr(0, 29)));
 }
 
 TEST_F(LookupTest, IssubwayLooksOnlyAtTheStopsInUse) {
   (*p.transit.systm)[8][p.transit.lengthoflyne[8] + 1] = "beyond the end";
-  EXPECT_FALSE(issubway(p, "beyond the end"));
+  EXPECT_FALSE(issubway(p.transit, "beyond the end"));
 }
 
 TEST_F(LookupTest, ResetbrixOpensAtThePointsBlockOrStopsTheProgram) {
   FixtureExecutable f(contents);
   use_executable(p, f.path());
-  resetbrix(p);
+  resetbrix(p.transit);
   int32_t at = 0;
   ASSERT_EQ(file_position(p.transit.brix, at), 0);
   EXPECT_EQ(at, p.transit.exe_size - 42904);
 
   const int first_fd = p.transit.brix.fd;
-  resetbrix(p);  // closes the old handle before reopening
+  resetbrix(p.transit);  // closes the old handle before reopening
   EXPECT_EQ(p.transit.brix.fd, first_fd);
 
   p.transit.exe_size = 42903;  // the block would start before the file
   try {
-    resetbrix(p);
+    resetbrix(p.transit);
     FAIL() << "expected a stop";
   } catch (const ProgramStop& s) {
     EXPECT_EQ(s.code, 0);
@@ -167,7 +169,7 @@ TEST_F(LookupTest, ResetbrixOpensAtThePointsBlockOrStopsTheProgram) {
 
   p.transit.exe_name = f.directory() + "/gone";
   try {
-    resetbrix(p);
+    resetbrix(p.transit);
     FAIL() << "expected a stop";
   } catch (const ProgramStop& s) {
     EXPECT_EQ(s.code, 0);
@@ -179,24 +181,24 @@ TEST_F(LookupTest, ReadPointReadsTheNumberedRecord) {
   contents.points[261] = {"museum of fine arts", "museum", 33, 4212};
   FixtureExecutable f(contents);
   use_executable(p, f.path());
-  resetbrix(p);
-  read_point(p, 262);
+  resetbrix(p.transit);
+  read_point(p.transit, 262);
   EXPECT_EQ(p.transit.poi, (newinterestrecordtype{"museum of fine arts", "museum", 33, 4212}));
-  read_point(p, 1);
+  read_point(p.transit, 1);
   EXPECT_EQ(p.transit.poi.newinfo, "amtrak");
   EXPECT_EQ(p.transit.poi.stop, "south station");
-  read_point(p, 7);
+  read_point(p.transit, 7);
   EXPECT_EQ(p.transit.poi.newinfo, "place 7");
 }
 
 TEST_F(LookupTest, ReadPointOutsideTheBlockOrPastTheFileIsAFatalIoError) {
   FixtureExecutable f(contents);
   use_executable(p, f.path());
-  resetbrix(p);
+  resetbrix(p.transit);
   for (int16_t k : {int16_t{0}, int16_t{-1}, int16_t{263}, int16_t{32767}}) {
     SCOPED_TRACE(k);
     try {
-      read_point(p, k);
+      read_point(p.transit, k);
       FAIL() << "expected a run-time error";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number, 100);
@@ -204,7 +206,7 @@ TEST_F(LookupTest, ReadPointOutsideTheBlockOrPastTheFileIsAFatalIoError) {
   }
   ASSERT_EQ(::truncate(f.path().c_str(), p.transit.exe_size - 42904 + 66 * 261 + 10), 0);
   try {
-    read_point(p, 262);
+    read_point(p.transit, 262);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 100);
@@ -215,7 +217,7 @@ TEST_F(LookupTest, ReadPointWithoutResetbrixIsFileNotOpen) {
   FixtureExecutable f(contents);
   use_executable(p, f.path());
   try {
-    read_point(p, 1);
+    read_point(p.transit, 1);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 103);

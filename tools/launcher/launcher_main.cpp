@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::string copy;
   try {
     launcher::make_directories(dir);
-    copy = launcher::prepare_copy(installed, dir, ZARNIP_VERSION);
+    copy = launcher::prepare_copy(installed, dir, zarnip_version);
   } catch (const launcher::LaunchError& e) {
     return refuse(e.message);
   }

@@ -1,12 +1,12 @@
-#include "transit/startup.h"
+#include "quiz/startup.h"
 
 #include <chrono>
 #include <new>
 
 #include "config/colour_config.h"
-#include "program.h"
 #include "quiz/exit_procedure.h"
-#include "quiz/stop.h"
+#include "quiz/program.h"
+#include "runtime/stop.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_loaders.h"
 
@@ -27,7 +27,7 @@ void Initvemo(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
 
-  Randomize(p, clock_seed());
+  Randomize(p.rng, clock_seed());
 
   // The terminal's fitness, which stands for the system version, was settled by main before
   // the terminal was touched.
@@ -57,6 +57,6 @@ void Initvemo(Program& p) {
 
   // HeapFunc's null block is what the animations' new (std::nothrow) gives from here on.
 
-  load_points_index_key_to_array(p);
-  load_route_data(p);
+  load_points_index_key_to_array(p.transit);
+  load_route_data(p.transit);
 }

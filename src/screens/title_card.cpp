@@ -1,8 +1,9 @@
-#include "console/title_card.h"
+#include "screens/title_card.h"
 
 #include <string>
 
-#include "program.h"
+#include "quiz/program.h"
+#include "runtime/version.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void actual_draw_car(Program& p) {
   TextBackground(c, colour ? 2 : 0);
   ClrScr(c);
   if (colour)
-    WriteLn(c, "     Zarnip 1.01");
+    WriteLn(c, std::string("     Zarnip ") + zarnip_version);
   else
     Write(c, std::string(30, '-'));
 

@@ -29,7 +29,9 @@ class FixtureExecutable {
  public:
   // Writes prefix + the trailer of contents + appended to <tempdir>/zarnip.
   explicit FixtureExecutable(const TrailerContents& contents = {},
-                             const std::string& prefix = "\x7f" "ELF stand-in program bytes\n",
+                             const std::string& prefix =
+                                 "\x7f"
+                                 "ELF stand-in program bytes\n",
                              const std::string& appended = {});
   // Writes exactly these bytes (a short or broken file).
   explicit FixtureExecutable(const std::vector<uint8_t>& bytes);

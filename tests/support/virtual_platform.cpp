@@ -1,4 +1,4 @@
-#include "console/virtual_platform.h"
+#include "virtual_platform.h"
 
 void VirtualPlatform::type(std::string_view text, int64_t at_ms) {
   for (char ch : text) type_code(static_cast<uint8_t>(ch), at_ms);

@@ -1,12 +1,12 @@
-#include "console/key_reader.h"
+#include "screens/key_reader.h"
 
 #include <cstdint>
 #include <memory>
 #include <new>
 
-#include "console/car_track.h"
-#include "console/title_card.h"
-#include "program.h"
+#include "quiz/program.h"
+#include "screens/car_track.h"
+#include "screens/title_card.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "console/car_track.h"
+#include "screens/car_track.h"
 
-#include "program.h"
+#include "quiz/program.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "console/reward_animation.h"
+#include "screens/reward_animation.h"
 
 #include <cstdint>
 #include <memory>
 #include <new>
 
-#include "console/car_track.h"
-#include "program.h"
+#include "quiz/program.h"
+#include "screens/car_track.h"
 
 namespace {
 

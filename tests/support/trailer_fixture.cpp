@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "program.h"
+#include "quiz/program.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ void FixtureExecutable::write(const std::vector<uint8_t>& bytes) {
   dir_ = pattern;
   path_ = dir_ + "/zarnip";
   std::ofstream(path_, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   ::chmod(path_.c_str(), 0755);
 }
 

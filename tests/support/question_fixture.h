@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "program.h"
+#include "quiz/program.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
 
@@ -68,12 +68,12 @@ inline bus_array_record small_rec(uint16_t lyne, uint16_t stop, const char* rout
 inline TrailerContents small_network() {
   TrailerContents c;
   c.bus_stops = {
-      small_rec(9, 2, "55"),   small_rec(1, 8, "9"),   small_rec(2, 12, "C4"),
-      small_rec(1, 9, "9"),    small_rec(2, 11, "57"), small_rec(1, 1, "69"),
-      small_rec(1, 13, "C8"),  small_rec(7, 6, "C2"),  small_rec(7, 6, "c3"),
-      small_rec(5, 8, "55"),   small_rec(1, 10, "39"), small_rec(9, 44, "99"),
-      small_rec(6, 10, "7"),   small_rec(6, 10, "C1"), small_rec(9, 1, "36"),
-      small_rec(2, 29, "C4"),  small_rec(9, 300, "22"),
+      small_rec(9, 2, "55"),  small_rec(1, 8, "9"),    small_rec(2, 12, "C4"),
+      small_rec(1, 9, "9"),   small_rec(2, 11, "57"),  small_rec(1, 1, "69"),
+      small_rec(1, 13, "C8"), small_rec(7, 6, "C2"),   small_rec(7, 6, "c3"),
+      small_rec(5, 8, "55"),  small_rec(1, 10, "39"),  small_rec(9, 44, "99"),
+      small_rec(6, 10, "7"),  small_rec(6, 10, "C1"),  small_rec(9, 1, "36"),
+      small_rec(2, 29, "C4"), small_rec(9, 300, "22"),
   };
   c.extra_stops.assign(300, "unused");
   c.extra_stops[0] = "va hospital";

@@ -1,0 +1,22 @@
+#pragma once
+// The whole state of one run, owned by main and passed to every routine that reads it, so a
+// test can build a fresh quiz on the virtual platform.
+#include "config/palette.h"
+#include "console/console.h"
+#include "quiz/quiz_state.h"
+#include "runtime/random.h"
+#include "transit/trailer_layout.h"
+#include "transit/transit_state.h"
+
+struct Program {
+  Console console;
+  Palette palette;
+  config_record config_rec;
+  Quiz quiz;
+  Transit transit;
+  ExitState exit;
+  Randomizer rng;
+};
+
+// The run's random source, for code that still takes the whole run.
+inline int Random(Program& p, int n) { return Random(p.rng, n); }
