@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what the build and the tests need beyond g++ and CMake:
-# GoogleTest for the unit tests, python3-pyte (a terminal emulator) for the end-to-end tests.
+# Installs from Debian's packages what the build and the tests need.
+#   scripts/install-deps.sh build    the build alone: g++, CMake, make, the terminfo library
+#   scripts/install-deps.sh          everything scripts/test.sh runs: the build, GoogleTest,
+#                                    python3-pyte (the e2e tests' terminal emulator), groff (the
+#                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
+#                                    (the Debian package)
+# As root it installs what is missing. Otherwise it names what is missing and the apt-get line;
+# it fails only when the build itself cannot run.
 set -euo pipefail
 
+build_packages=(g++ cmake make libncurses-dev)
+test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev)
+wanted=("${build_packages[@]}")
+[ "${1:-}" = build ] || wanted+=("${test_packages[@]}")
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
+
 missing=()
-dpkg -s libgtest-dev >/dev/null 2>&1 || missing+=(libgtest-dev)
-/usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing+=(python3-pyte)
+for p in "${wanted[@]}"; do
+  if [ "$p" = python3-pyte ]; then
+    /usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing+=("$p")
+  else
+    installed "$p" || missing+=("$p")
+  fi
+done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-else
-  echo "The tests need these Debian packages: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
-  exit 1
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  exit 0
 fi
+
+echo "Not installed: ${missing[*]}" >&2
+echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+for p in "${missing[@]}"; do
+  for b in "${build_packages[@]}"; do
+    [ "$p" = "$b" ] && { echo "The build needs $p." >&2; exit 1; }
+  done
+done
+exit 0

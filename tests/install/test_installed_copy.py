@@ -6,7 +6,7 @@ stores monochrome in it, a second run keeps it, an upgrade (a copy made by an ol
 replaces the copy and keeps the setting; a missing HOME and an unwritable data directory are
 refused with a message. With dpkg-deb on the machine, `cpack -G DEB` packs the same tree.
 
-    test_installed_copy.py BUILD_DIR CMAKE
+    test_installed_copy.py BUILD_DIR CMAKE CPACK
 """
 
 import glob
@@ -22,7 +22,7 @@ from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
 
 TRAILER = 44955
 BLUE, BLACK = 1, 0
-BUILD, CMAKE = sys.argv[1], sys.argv[2]
+BUILD, CMAKE, CPACK = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
 def read(path):
@@ -166,13 +166,13 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
 
 
 def test_cpack_builds_a_debian_package(_):
-    if not shutil.which("dpkg-deb"):
-        print("skipped: dpkg-deb is not installed")
+    if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps")):
+        print("skipped: the Debian package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)")
         return
     checks = Checks()
     out = tempfile.mkdtemp(prefix="zarnip-deb-")
     try:
-        subprocess.run(["cpack", "-G", "DEB", "-B", out, "--config",
+        subprocess.run([CPACK, "-G", "DEB", "-B", out, "--config",
                         os.path.join(BUILD, "CPackConfig.cmake")],
                        check=True, stdout=subprocess.DEVNULL, cwd=BUILD)
         debs = glob.glob(os.path.join(out, "*.deb"))

@@ -6,9 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "transit/trailer_layout.h"
@@ -37,12 +34,25 @@ std::optional<std::vector<unsigned long>> version_numbers(const std::string& v) 
   }
 }
 
-// The whole file, or nothing when it cannot be read.
+// The whole file, or nothing when it cannot be read (errno tells why).
 std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char block[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -115,7 +125,8 @@ void make_directories(const std::string& dir) {
 
 std::string prepare_copy(const std::string& installed, const std::string& dir,
                          const std::string& version) {
-  const std::string copy = dir + "/zarnip", stamp = dir + "/version";
+  std::string copy = dir + "/zarnip";
+  const std::string stamp = dir + "/version";
   const auto colour = stored_colour(copy);
   std::string made_from = read_file(stamp).value_or("");
   while (!made_from.empty() && (made_from.back() == '\n' || made_from.back() == ' '))
@@ -123,9 +134,9 @@ std::string prepare_copy(const std::string& installed, const std::string& dir,
   if (colour && !is_newer(version, made_from)) return copy;
 
   auto program = read_file(installed);
-  if (!program) fail("cannot read the installed quiz", installed, errno ? errno : ENOENT);
+  if (!program) fail("cannot read the installed quiz", installed, errno);
   if (program->size() < static_cast<size_t>(trailer::trailer_size))
-    fail("the installed quiz has no data:", installed, ENOEXEC);
+    throw LaunchError{"the installed quiz " + installed + " is too short to hold its data"};
   if (colour) (*program)[program->size() - trailer::config_offset] = static_cast<char>(*colour);
   replace_file(dir, copy, *program, 0755);
   replace_file(dir, stamp, version + "\n", 0644);
