@@ -4,9 +4,9 @@
 
 #include "config/config_writer.h"
 #include "config/palette.h"
-#include "screens/title_card.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
+#include "screens/title_card.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "quiz/program.h"
 #include "questions/question_history.h"
 #include "questions/text_routines.h"
+#include "quiz/program.h"
 #include "transit/trailer_lookups.h"
 
 namespace {
