@@ -6,7 +6,8 @@
 #              series, the man page
 #   sanitize   build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer; every test
 #   clang      build-clang/ with clang++ 14, warnings as errors; the tests but e2e
-#   tidy       clang-tidy 14 with the repo's .clang-tidy over src/ and tools/
+#   tidy       clang-tidy 14 with the repo's .clang-tidy over src/ and tools/ (the gcc build's
+#              compile commands)
 # As root it first installs what the stages need (scripts/install-deps.sh) and skips nothing;
 # as another user it runs what the installed packages allow and says what it skipped and why.
 # The test runs of one build overlap the next build: they mostly wait on the clock.
@@ -79,7 +80,8 @@ else skip format "clang-format 14 is not installed (clang-format-14)"; fi
 
 configure() { cmake -S . -B "$1" "${@:2}" >"$logs/configure-$1.log" || { cat "$logs/configure-$1.log"; return 1; }; }
 gcc_build() {
-  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNIP_WERROR=ON &&
+  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNIP_WERROR=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON &&
     cmake --build build -j "$jobs"
 }
 sanitize_build() {
@@ -88,27 +90,39 @@ sanitize_build() {
 }
 clang_build() {
   configure build-clang -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZARNIP_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON &&
+    -DZARNIP_WERROR=ON &&
     cmake --build build-clang -j "$jobs"
 }
-tidy() {
+# clang-tidy reads the gcc build's compile commands; it runs in the background beside the builds.
+tidy_pid=""
+start_tidy() {
   mapfile -t sources < <(find src tools -name '*.cpp' | sort)
-  run-clang-tidy-14 -p build-clang -quiet -j "$jobs" "${sources[@]}" >"$logs/tidy.log" 2>&1
-  local rc=$?
-  grep -E 'warning:|error:' "$logs/tidy.log" || true
-  [ $rc -eq 0 ] && echo "clang-tidy: ${#sources[@]} files, no findings"
-  return $rc
+  tidy_start=$SECONDS
+  (run-clang-tidy-14 -p build -quiet -j "$jobs" "${sources[@]}" >"$logs/tidy.log" 2>&1 &&
+    echo "clang-tidy: ${#sources[@]} files, no findings" >>"$logs/tidy.log") &
+  tidy_pid=$!
+}
+finish_tidy() {
+  local rc=0
+  wait "$tidy_pid" || rc=$?
+  echo "== tidy (ran beside the builds; log $logs/tidy.log)"
+  grep -E 'warning:|error:|no findings' "$logs/tidy.log" || tail -20 "$logs/tidy.log"
+  times+=("tidy $((SECONDS - tidy_start)) s$([ $rc -eq 0 ] || echo ' FAILED')")
+  [ $rc -eq 0 ] || failed+=("tidy")
 }
 
-stage "gcc build" gcc_build && start_tests "gcc tests" build
+if stage "gcc build" gcc_build; then
+  start_tests "gcc tests" build
+  if have run-clang-tidy-14; then start_tidy
+  else skip tidy "clang-tidy 14 is not installed (clang-tidy-14)"; fi
+fi
 stage "sanitize build" sanitize_build && start_tests "sanitize tests" build-sanitize
 if have clang++-14; then
   stage "clang build" clang_build && start_tests "clang tests" build-clang -LE e2e
-  if have run-clang-tidy-14; then stage tidy tidy
-  else skip tidy "clang-tidy 14 is not installed (clang-tidy-14)"; fi
 else
-  skip "clang build and tidy" "clang 14 is not installed (clang-14)"
+  skip "clang build" "clang 14 is not installed (clang-14)"
 fi
+[ -n "$tidy_pid" ] && finish_tidy
 for name in "gcc tests" "sanitize tests" "clang tests"; do
   [ -n "${test_pid[$name]:-}" ] && finish_tests "$name"
 done
