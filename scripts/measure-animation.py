@@ -4,12 +4,19 @@
 many bytes the terminal receives per frame compared with repainting every frame in full.
 
     scripts/measure-animation.py build/zarnip [--runs N] [--idle-seconds S] [--saver-seconds S]
+    scripts/measure-animation.py build/zarnip --only-saver     (about 2 minutes)
 
-Prints one figure per line. Nothing here is a test: it reports, it does not judge.
+Prints one figure per line. Nothing here is a test: it reports, it does not judge. For the
+screen saver it also counts wake-ups (voluntary context switches) and write calls per frame,
+and, where sl is installed, measures `sl -l` in a pty of the same size in the same run: the
+peer to beat.
 """
 
 import argparse
 import os
+import pty
+import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -103,6 +110,25 @@ def cpu_ticks_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def proc_count(pid, name, field):
+    """A counter of /proc/<pid>/<name>, a line "field: n"."""
+    with open("/proc/%d/%s" % (pid, name)) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def wakeups(pid):
+    """Voluntary context switches so far: how often the process went to sleep and woke."""
+    return proc_count(pid, "status", "voluntary_ctxt_switches")
+
+
+def write_calls(pid):
+    """write() system calls so far."""
+    return proc_count(pid, "io", "syscw")
 
 
 def wait_question(t):
@@ -237,13 +263,16 @@ def idle_and_saver(exe, mono, idle_seconds, saver_seconds):
             state["last"] = now
 
         rec.on_chunk = watch
-        ns0 = cpu_ns(t.pid)
+        ns0, woke0, writes0 = cpu_ns(t.pid), wakeups(t.pid), write_calls(t.pid)
         while time.monotonic() - started < saver_seconds:
             t.pump(0.01)
-        ns1 = cpu_ns(t.pid)
+        ns1, woke1, writes1 = cpu_ns(t.pid), wakeups(t.pid), write_calls(t.pid)
         span = time.monotonic() - started
         chunks = rec.since(started)
         frames = frames_of(chunks)
+        print("%s saver: %.1f wake-ups/s, %.1f frames/s, %.1f write calls/s, %.2f writes per "
+              "frame" % ("mono" if mono else "colour", (woke1 - woke0) / span, len(frames) / span,
+                         (writes1 - writes0) / span, (writes1 - writes0) / max(1, len(frames))))
         print("%s saver: %.1f s: %.2f%% of a core, %d bytes, %d reads, %d frames, bytes per "
               "frame median %d largest %d, %.0f bytes/s; a full repaint of each frame %.0f "
               "bytes (median), ratio %.3f" % (
@@ -260,6 +289,54 @@ def idle_and_saver(exe, mono, idle_seconds, saver_seconds):
         t.send("\x1b")
 
 
+def measure_sl(seconds):
+    """CPU, wake-ups and output of `sl -l` in an 80x25 pty, over one run or `seconds`."""
+    sl = shutil.which("sl") or ("/usr/games/sl" if os.path.exists("/usr/games/sl") else None)
+    if not sl:
+        print("sl -l: not installed (Debian's package sl), no peer figures")
+        return
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.environ.update({"TERM": "xterm-256color", "LINES": "25", "COLUMNS": "80"})
+        os.execv(sl, [sl, "-l"])
+    import fcntl
+    import struct
+    import termios
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    time.sleep(0.3)  # let it start drawing
+    started = time.monotonic()
+    first = (cpu_ns(pid), wakeups(pid), write_calls(pid))
+    last, last_at, received = first, started, 0
+    chunks = []
+    while time.monotonic() - started < seconds:
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        try:
+            if ready:
+                data = os.read(fd, 65536)
+                if not data:
+                    break
+                received += len(data)
+                chunks.append((time.monotonic(), len(data)))
+            last, last_at = (cpu_ns(pid), wakeups(pid), write_calls(pid)), time.monotonic()
+        except OSError:
+            break  # it ended: the last sample stands
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    os.waitpid(pid, 0)
+    span = last_at - started
+    frames = frames_of([c for c in chunks if c[0] <= last_at])
+    if span <= 0:
+        print("sl -l: ended before it could be measured")
+        return
+    print("sl -l (peer): %.1f s: %.2f%% of a core, %.1f wake-ups/s, %.1f frames/s, "
+          "%.1f write calls/s, %.2f writes per frame, %.0f bytes/s" % (
+              span, (last[0] - first[0]) / 1e9 / span * 100, (last[1] - first[1]) / span,
+              len(frames) / span, (last[2] - first[2]) / span,
+              (last[2] - first[2]) / max(1, len(frames)), received / span))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("exe")
@@ -268,13 +345,15 @@ def main():
     ap.add_argument("--saver-seconds", type=float, default=40)
     ap.add_argument("--skip-load", action="store_true")
     ap.add_argument("--skip-saver", action="store_true")
+    ap.add_argument("--only-saver", action="store_true",
+                    help="measure only the idle wait and the screen saver, beside sl -l")
     ap.add_argument("--term256", action="store_true",
                     help="announce a 256-colour terminal instead of true colour")
     a = ap.parse_args()
     if a.term256:
         ENV.update({"TERM": "xterm-256color", "COLORTERM": None})
 
-    for mono in (False, True):
+    for mono in (False, True) if not a.only_saver else ():
         name = "mono" if mono else "colour"
         results = rewards(a.exe, mono, a.runs, load=False)
         describe_rewards(name + " reward", results, 1.10)
@@ -285,6 +364,7 @@ def main():
     if not a.skip_saver:
         for mono in (False, True):
             idle_and_saver(a.exe, mono, a.idle_seconds, a.saver_seconds)
+        measure_sl(a.saver_seconds)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the mix of question kinds seen over whole seeded quizzes on the shipped data, the label
-# odds of the line question, and the questions that look wrong because of the data.
+# odds of the line question, the count of questions where a choice marked wrong is true by
+# data/*.tsv (the test fails unless it is 0), and the questions that look wrong because of the data.
 # Usage: scripts/question_mix.sh [build-dir] [games]   (defaults: build, 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -130,6 +130,173 @@ bool sort_rows(std::vector<T>& v, Less before) {
   return true;
 }
 
+// What the checks of the code table and of the stop names hand on to the later checks.
+struct Known {
+  std::map<int, const CityCode*> city_by_code;
+  std::map<std::string, const StopRow*> stop_rows;
+};
+
+// What the checks of the two route files gather across both.
+struct RouteTally {
+  std::set<std::string> route_numbers, used_stops;
+  int pairs = 0;
+};
+
+// The code table: codes and municipalities once each, one county per area.
+void check_cities(const std::vector<CityCode>& cities, const std::string& path, Known& k) {
+  std::map<int, std::string> county_of_area;
+  std::set<std::string> municipalities;
+  for (const CityCode& c : cities) {
+    check_name(path, c.line, "municipality", c.municipality);
+    check_name(path, c.line, "county", c.county);
+    if (!k.city_by_code.emplace(c.city, &c).second)
+      throw DataError(path, c.line, "city code " + std::to_string(c.city) + " is listed twice");
+    if (!municipalities.insert(c.municipality).second)
+      throw DataError(path, c.line, "municipality '" + c.municipality + "' is listed twice");
+    auto [it, fresh] = county_of_area.emplace(c.area, c.county);
+    if (!fresh && it->second != c.county)
+      throw DataError(path, c.line,
+                      "area " + std::to_string(c.area) + " is '" + it->second +
+                          "' on an earlier row, not '" + c.county + "'");
+  }
+}
+
+// The stop names: each once (one city code, one extra-stop slot), with a known city, and no
+// more of them than the extra-stop slots.
+void check_stops(const std::vector<StopRow>& stops, const std::string& path, Known& k) {
+  const auto& subway = subway_stops();
+  int extra_count = 0;
+  for (const StopRow& s : stops) {
+    check_name(path, s.line, "stop name", s.name);
+    if (!k.stop_rows.emplace(s.name, &s).second)
+      throw DataError(path, s.line, "stop '" + s.name + "' is listed twice");
+    if (!k.city_by_code.count(s.city))
+      throw DataError(
+          path, s.line,
+          "city code " + std::to_string(s.city) + " of '" + s.name + "' is not in cities.tsv");
+    if (!subway.count(s.name) && ++extra_count > trailer::extra_stops_block.records)
+      throw DataError(
+          path, s.line,
+          "more than 384 stops that are not subway stations; the extra-stops block holds 384");
+  }
+}
+
+// Throws unless a commuter-rail line is numbered C1 to C17.
+void check_rail_number(const std::string& path, const Route& r) {
+  const std::string digits = r.number.substr(1);
+  const bool numbered =
+      r.number[0] == 'C' && !digits.empty() && digits[0] != '0' &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!numbered || std::stoi(digits) > 17)
+    throw DataError(path, r.line,
+                    "commuter-rail line '" + r.number + "' must be numbered C1 to C17");
+}
+
+// The routes of one file: numbers, their stops, and the running count of pairs.
+void check_routes(const std::vector<Route>& routes, const std::string& path, bool rail,
+                  const Known& k, RouteTally& tally) {
+  const auto& subway = subway_stops();
+  for (const Route& r : routes) {
+    check_route_number(path, r.line, r.number, trailer::bus_no_capacity, "bus_no");
+    if (!rail && is_commuter_route(r.number))
+      throw DataError(path, r.line,
+                      "bus route '" + r.number +
+                          "' begins with C; the quiz counts every such route as commuter rail");
+    if (rail) check_rail_number(path, r);
+    if (!tally.route_numbers.insert(r.number).second)
+      throw DataError(path, r.line, "route '" + r.number + "' is listed twice");
+    if (r.stops.size() < 2)
+      throw DataError(path, r.line, "route '" + r.number + "' needs at least two stops");
+    std::set<std::string> seen;
+    for (const std::string& s : r.stops) {
+      check_name(path, r.line, "stop name", s);
+      if (!seen.insert(s).second)
+        throw DataError(path, r.line, "stop '" + s + "' comes twice on route '" + r.number + "'");
+      if (!k.stop_rows.count(s)) {
+        if (subway.count(s))
+          throw DataError(path, r.line,
+                          "subway station '" + s + "' has no row in stops.tsv (its city code)");
+        throw DataError(
+            path, r.line,
+            "unknown stop '" + s + "': neither a subway station nor a name in stops.tsv");
+      }
+      tally.used_stops.insert(s);
+    }
+    tally.pairs += static_cast<int>(r.stops.size());
+    if (tally.pairs > trailer::bus_stops_block.records)
+      throw DataError(path, r.line,
+                      "more than 824 stop-route pairs up to route '" + r.number +
+                          "'; the bus-stop block holds exactly 824");
+  }
+}
+
+// The name the point-of-interest question asks a point under: every name beginning
+// "durgin park" is asked as "original Durgin Park".
+std::string asked_name(const std::string& name) {
+  return name.rfind("durgin park", 0) == 0 ? "original Durgin Park" : name;
+}
+
+// The stop the question answers for a point whatever its row says: "strawb..." is answered
+// at the Hynes, "paul rev..." at Haymarket; empty for any other name.
+std::string rule_stop(const std::string& name) {
+  if (name.rfind("paul rev", 0) == 0) return "haymarket";
+  if (name.rfind("strawb", 0) == 0) return "hynes convention ctr/ica";
+  return "";
+}
+
+// The points of interest: names the quiz can store and ask apart, at stops the quiz can name
+// (a subway station, or a stop of the routes), and exactly as many as the block holds.
+void check_points(const std::vector<PointRow>& points, const std::string& path, const Known& k) {
+  const auto& subway = subway_stops();
+  std::map<std::string, const PointRow*> asked;
+  for (const PointRow& p : points) {
+    check_name(path, p.line, "point name", p.name);
+    check_name(path, p.line, "stop name", p.stop);
+    if (subway.count(p.name) || k.stop_rows.count(p.name))
+      throw DataError(path, p.line,
+                      "point '" + p.name +
+                          "' has the name of a stop, so its question gives the "
+                          "answer away");
+    auto [it, fresh] = asked.emplace(asked_name(p.name), &p);
+    if (!fresh && it->second->name == p.name)
+      throw DataError(path, p.line, "point '" + p.name + "' is listed twice");
+    if (!fresh)
+      throw DataError(path, p.line,
+                      "point '" + p.name + "' is asked as '" + it->first + "', like '" +
+                          it->second->name + "' on line " + std::to_string(it->second->line));
+    if (!subway.count(p.stop) && !k.stop_rows.count(p.stop))
+      throw DataError(path, p.line,
+                      "stop '" + p.stop + "' of '" + p.name +
+                          "' is neither a subway station nor a stop of the routes");
+    const std::string rule = rule_stop(p.name);
+    if (!rule.empty() && p.stop != rule)
+      throw DataError(path, p.line,
+                      "point '" + p.name + "' is always answered '" + rule +
+                          "' by the quiz, so its stop '" + p.stop + "' would never show");
+  }
+  if (points.size() != static_cast<size_t>(trailer::points_block.records))
+    throw DataError(
+        path, points.empty() ? 0 : points.back().line,
+        std::to_string(points.size()) + " points of interest; the points block holds exactly 262");
+}
+
+// The route facts: a route once each, a time between of at least a minute, 186 rows.
+void check_facts(const std::vector<RouteFacts>& facts, const std::string& path) {
+  std::set<std::string> fact_routes;
+  for (const RouteFacts& f : facts) {
+    check_route_number(path, f.line, f.record.route_number, trailer::string3_capacity,
+                       "route_number");
+    if (!fact_routes.insert(f.record.route_number).second)
+      throw DataError(path, f.line, "route '" + f.record.route_number + "' is listed twice");
+    if (f.record.time_between == 0)
+      throw DataError(path, f.line, "time_between must be 1 or more minutes");
+  }
+  if (facts.size() != static_cast<size_t>(trailer::bus_times_block.records))
+    throw DataError(
+        path, facts.empty() ? 0 : facts.back().line,
+        std::to_string(facts.size()) + " routes; the bus-times block holds exactly 186");
+}
+
 }  // namespace
 
 std::vector<std::string> sort_data_set(DataSet& d) {
@@ -151,137 +318,26 @@ std::vector<std::string> sort_data_set(DataSet& d) {
 }
 
 void check_data_set(const DataSet& d, const std::string& dir) {
-  const auto& subway = subway_stops();
-  const std::string routes_path = path_of(dir, routes_file), rail_path = path_of(dir, rail_file),
-                    stops_path = path_of(dir, stops_file), points_path = path_of(dir, points_file),
-                    facts_path = path_of(dir, facts_file), cities_path = path_of(dir, cities_file);
-
-  // The code table.
-  std::map<int, const CityCode*> city_by_code;
-  std::map<int, std::string> county_of_area;
-  std::set<std::string> municipalities;
-  for (const CityCode& c : d.cities) {
-    check_name(cities_path, c.line, "municipality", c.municipality);
-    check_name(cities_path, c.line, "county", c.county);
-    if (!city_by_code.emplace(c.city, &c).second)
-      throw DataError(cities_path, c.line,
-                      "city code " + std::to_string(c.city) + " is listed twice");
-    if (!municipalities.insert(c.municipality).second)
-      throw DataError(cities_path, c.line, "municipality '" + c.municipality + "' is listed twice");
-    auto [it, fresh] = county_of_area.emplace(c.area, c.county);
-    if (!fresh && it->second != c.county)
-      throw DataError(cities_path, c.line,
-                      "area " + std::to_string(c.area) + " is '" + it->second +
-                          "' on an earlier row, not '" + c.county + "'");
-  }
-
-  // The stop names with their cities.
-  std::map<std::string, const StopRow*> stop_rows;
-  int extra_count = 0;
-  for (const StopRow& s : d.stops) {
-    check_name(stops_path, s.line, "stop name", s.name);
-    if (!stop_rows.emplace(s.name, &s).second)
-      throw DataError(stops_path, s.line, "stop '" + s.name + "' is listed twice");
-    if (!city_by_code.count(s.city))
-      throw DataError(
-          stops_path, s.line,
-          "city code " + std::to_string(s.city) + " of '" + s.name + "' is not in cities.tsv");
-    if (!subway.count(s.name) && ++extra_count > trailer::extra_stops_block.records)
-      throw DataError(
-          stops_path, s.line,
-          "more than 384 stops that are not subway stations; the extra-stops block holds 384");
-  }
-
-  // The routes.
-  std::set<std::string> route_numbers, used_stops;
-  int pairs = 0;
-  auto check_routes = [&](const std::vector<Route>& routes, const std::string& path, bool rail) {
-    for (const Route& r : routes) {
-      check_route_number(path, r.line, r.number, trailer::bus_no_capacity, "bus_no");
-      const bool c_number = is_commuter_route(r.number);
-      if (!rail && c_number)
-        throw DataError(path, r.line,
-                        "bus route '" + r.number +
-                            "' begins with C; the quiz counts every such route as commuter rail");
-      if (rail) {
-        const std::string digits = r.number.substr(1);
-        const bool numbered =
-            r.number[0] == 'C' && !digits.empty() && digits[0] != '0' &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!numbered || std::stoi(digits) > 17)
-          throw DataError(path, r.line,
-                          "commuter-rail line '" + r.number + "' must be numbered C1 to C17");
-      }
-      if (!route_numbers.insert(r.number).second)
-        throw DataError(path, r.line, "route '" + r.number + "' is listed twice");
-      if (r.stops.size() < 2)
-        throw DataError(path, r.line, "route '" + r.number + "' needs at least two stops");
-      std::set<std::string> seen;
-      for (const std::string& s : r.stops) {
-        check_name(path, r.line, "stop name", s);
-        if (!seen.insert(s).second)
-          throw DataError(path, r.line, "stop '" + s + "' comes twice on route '" + r.number + "'");
-        if (!stop_rows.count(s)) {
-          if (subway.count(s))
-            throw DataError(path, r.line,
-                            "subway station '" + s + "' has no row in stops.tsv (its city code)");
-          throw DataError(
-              path, r.line,
-              "unknown stop '" + s + "': neither a subway station nor a name in stops.tsv");
-        }
-        used_stops.insert(s);
-      }
-      pairs += static_cast<int>(r.stops.size());
-      if (pairs > trailer::bus_stops_block.records)
-        throw DataError(path, r.line,
-                        "more than 824 stop-route pairs up to route '" + r.number +
-                            "'; the bus-stop block holds exactly 824");
-    }
-  };
-  check_routes(d.bus_routes, routes_path, false);
-  check_routes(d.rail_lines, rail_path, true);
-  if (pairs != trailer::bus_stops_block.records) {
+  Known k;
+  check_cities(d.cities, path_of(dir, cities_file), k);
+  check_stops(d.stops, path_of(dir, stops_file), k);
+  RouteTally tally;
+  const std::string rail_path = path_of(dir, rail_file);
+  check_routes(d.bus_routes, path_of(dir, routes_file), false, k, tally);
+  check_routes(d.rail_lines, rail_path, true, k, tally);
+  if (tally.pairs != trailer::bus_stops_block.records) {
     const int last = d.rail_lines.empty() ? 0 : d.rail_lines.back().line;
     throw DataError(rail_path, last,
-                    "only " + std::to_string(pairs) +
+                    "only " + std::to_string(tally.pairs) +
                         " stop-route pairs in routes.tsv and commuter_rail.tsv; the bus-stop block "
                         "holds exactly 824");
   }
   for (const StopRow& s : d.stops)
-    if (!used_stops.count(s.name))
-      throw DataError(stops_path, s.line, "stop '" + s.name + "' is used by no route");
-
-  // The points of interest.
-  std::set<std::string> point_names;
-  for (const PointRow& p : d.points) {
-    check_name(points_path, p.line, "point name", p.name);
-    check_name(points_path, p.line, "stop name", p.stop);
-    if (!point_names.insert(p.name).second)
-      throw DataError(points_path, p.line, "point '" + p.name + "' is listed twice");
-    if (!subway.count(p.stop) && !stop_rows.count(p.stop))
-      throw DataError(points_path, p.line,
-                      "stop '" + p.stop + "' of '" + p.name +
-                          "' is neither a subway station nor a stop of the routes");
-  }
-  if (d.points.size() != static_cast<size_t>(trailer::points_block.records))
-    throw DataError(points_path, d.points.empty() ? 0 : d.points.back().line,
-                    std::to_string(d.points.size()) +
-                        " points of interest; the points block holds exactly 262");
-
-  // The route facts.
-  std::set<std::string> fact_routes;
-  for (const RouteFacts& f : d.facts) {
-    check_route_number(facts_path, f.line, f.record.route_number, trailer::string3_capacity,
-                       "route_number");
-    if (!fact_routes.insert(f.record.route_number).second)
-      throw DataError(facts_path, f.line, "route '" + f.record.route_number + "' is listed twice");
-    if (f.record.time_between == 0)
-      throw DataError(facts_path, f.line, "time_between must be 1 or more minutes");
-  }
-  if (d.facts.size() != static_cast<size_t>(trailer::bus_times_block.records))
-    throw DataError(
-        facts_path, d.facts.empty() ? 0 : d.facts.back().line,
-        std::to_string(d.facts.size()) + " routes; the bus-times block holds exactly 186");
+    if (!tally.used_stops.count(s.name))
+      throw DataError(path_of(dir, stops_file), s.line,
+                      "stop '" + s.name + "' is used by no route");
+  check_points(d.points, path_of(dir, points_file), k);
+  check_facts(d.facts, path_of(dir, facts_file));
 }
 
 DataSet read_data_set(const std::string& dir, std::vector<std::string>* notes) {

@@ -21,14 +21,8 @@ struct Pair {
   city_data_record_type city;
 };
 
-}  // namespace
-
-std::vector<uint8_t> build_trailer(const DataSet& d) {
-  std::vector<uint8_t> t(static_cast<size_t>(trailer::trailer_size), 0);
-
-  encode_config(d.config, t.data());
-
-  // Bus times, in ascending byte order of the route number.
+// Bus times, in ascending byte order of the route number.
+void encode_bus_times(const DataSet& d, std::vector<uint8_t>& t) {
   std::vector<const RouteFacts*> facts;
   for (const RouteFacts& f : d.facts) facts.push_back(&f);
   std::stable_sort(facts.begin(), facts.end(), [](const RouteFacts* a, const RouteFacts* b) {
@@ -36,8 +30,10 @@ std::vector<uint8_t> build_trailer(const DataSet& d) {
   });
   for (size_t k = 0; k < facts.size(); ++k)
     encode_bustime(facts[k]->record, &t[block_start(trailer::bus_times_block) + k * 11]);
+}
 
-  // Points in their file order; the index lists them in alphabetical order of their names.
+// Points in their file order; the index lists them in alphabetical order of their names.
+void encode_points(const DataSet& d, std::vector<uint8_t>& t) {
   for (size_t k = 0; k < d.points.size(); ++k)
     encode_point({d.points[k].name, d.points[k].stop, 33, 4212},
                  &t[block_start(trailer::points_block) + k * 66]);
@@ -48,27 +44,36 @@ std::vector<uint8_t> build_trailer(const DataSet& d) {
   for (size_t i = 0; i < by_name.size(); ++i)
     encode_pointkey({static_cast<int16_t>(by_name[i] + 1)},
                     &t[block_start(trailer::points_index_block) + i * 2]);
+}
 
-  // Extra stops: the stops that are no subway station, numbered in name order.
+// Extra stops: the stops that are no subway station, numbered in name order. Returns each
+// one's number.
+std::map<std::string, int> encode_extra_stops(const DataSet& d, std::vector<uint8_t>& t) {
   const auto& subway = subway_stops();
   std::vector<const StopRow*> stops;
   for (const StopRow& s : d.stops) stops.push_back(&s);
   std::stable_sort(stops.begin(), stops.end(),
                    [](const StopRow* a, const StopRow* b) { return a->name < b->name; });
-  std::map<std::string, int> extra_number, city_of;
+  std::map<std::string, int> extra_number;
   for (const StopRow* s : stops) {
-    city_of[s->name] = s->city;
     if (subway.count(s->name)) continue;
     const int k = static_cast<int>(extra_number.size()) + 1;
     extra_number[s->name] = k;
     encode_extra_stop(
         {s->name}, &t[block_start(trailer::extra_stops_block) + static_cast<size_t>(k - 1) * 31]);
   }
+  return extra_number;
+}
+
+// One pair per stop of each route, with every field but next_stop, sorted by stop name and
+// the routes of one stop in route order.
+std::vector<Pair> sorted_pairs(const DataSet& d, const std::map<std::string, int>& extra_number) {
+  const auto& subway = subway_stops();
+  std::map<std::string, int> city_of;
+  for (const StopRow& s : d.stops) city_of[s.name] = s.city;
   std::map<int, int> area_of;
   for (const CityCode& c : d.cities) area_of[c.city] = c.area;
 
-  // The bus-stop records: one per stop of each route, sorted by stop name, the routes of one
-  // stop in route order.
   std::vector<Pair> pairs;
   for (const auto* routes : {&d.bus_routes, &d.rail_lines})
     for (const Route& r : *routes)
@@ -93,9 +98,12 @@ std::vector<uint8_t> build_trailer(const DataSet& d) {
     if (a.name != b.name) return a.name < b.name;
     return route_before(a.route->number, b.route->number);
   });
+  return pairs;
+}
 
-  // next_stop: the record of the next stop along the route; the last stop's record points back
-  // to the record of the stop before it.
+// The bus-stop and city records. next_stop: the record of the next stop along the route; the
+// last stop's record points back to the record of the stop before it.
+void encode_bus_stops(std::vector<Pair> pairs, std::vector<uint8_t>& t) {
   std::map<std::pair<const Route*, size_t>, size_t> record_of;
   for (size_t k = 0; k < pairs.size(); ++k) record_of[{pairs[k].route, pairs[k].place}] = k + 1;
   for (size_t k = 0; k < pairs.size(); ++k) {
@@ -105,6 +113,16 @@ std::vector<uint8_t> build_trailer(const DataSet& d) {
     encode_bus_stop(p.rec, &t[block_start(trailer::bus_stops_block) + k * 14]);
     encode_city(p.city, &t[block_start(trailer::city_block) + k * 2]);
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> build_trailer(const DataSet& d) {
+  std::vector<uint8_t> t(static_cast<size_t>(trailer::trailer_size), 0);
+  encode_config(d.config, t.data());
+  encode_bus_times(d, t);
+  encode_points(d, t);
+  encode_bus_stops(sorted_pairs(d, encode_extra_stops(d, t)), t);
   return t;
 }
 

@@ -129,6 +129,11 @@ bool wait_for_key(Console& c, int64_t timeout_ms) {
   return c.platform->wait_key(timeout_ms);
 }
 
+bool delay_or_key(Console& c, int ms) {
+  present(c);
+  return c.platform->delay_or_key(ms);
+}
+
 TimeOfDay GetTime(Console& c) { return c.platform->time_of_day(); }
 
 void theCursor(Console& c, bool on) {

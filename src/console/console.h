@@ -48,3 +48,6 @@ void theCursor(Console& c, bool on);
 void present(Console& c);
 // Sleeps until a key is waiting or timeout_ms pass (presenting first); true if a key waits.
 bool wait_for_key(Console& c, int64_t timeout_ms);
+// Waits ms milliseconds on the delay schedule (presenting first), ending early when a key is
+// waiting; true if one is.
+bool delay_or_key(Console& c, int ms);

@@ -32,6 +32,9 @@ class Platform {
   virtual uint8_t read_key() = 0;
   // Sleeps ms milliseconds on a schedule, so that successive delays add up exactly.
   virtual void delay(int ms) = 0;
+  // Sleeps ms milliseconds on the same schedule, but ends as soon as a key code is waiting;
+  // returns key_pressed(). One wait: the program wakes for the key or the deadline only.
+  virtual bool delay_or_key(int ms) = 0;
   // Monotonic milliseconds.
   virtual int64_t now_ms() = 0;
   // Wall-clock time of day.

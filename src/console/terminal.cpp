@@ -453,6 +453,16 @@ void TerminalPlatform::delay(int ms) {
   delay_owed_ = true;
 }
 
+bool TerminalPlatform::delay_or_key(int ms) {
+  delay(ms);
+  delay_owed_ = false;
+  const bool key = sleep_until(delay_deadline_ns_, true);
+  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
+  // starts its schedule afresh instead of sleeping out the rest of this one.
+  if (key) delay_scheduled_ = false;
+  return key;
+}
+
 // Sleeps out the delays since the last thing the user could see or the program could ask:
 // a run of delays over an unchanged screen, as the animations make between their steps,
 // becomes one wake-up instead of one a millisecond, with every frame still shown on time.

@@ -2,20 +2,20 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
-#include "questions/question_history.h"
+#include "questions/stop_records.h"
 #include "questions/text_routines.h"
-#include "quiz/program.h"
 #include "transit/trailer_lookups.h"
 
 namespace {
 
 struct listed_stop {
   const char* name;
-  bool both;  // the right answer: True
+  bool both;  // the answer when no record has the name: True
 };
 
-// Stops asked by name in place of a drawn record, with their fixed answers (1..18).
+// Stops asked by name in place of a drawn record (1..18).
 constexpr std::array<listed_stop, 18> exception{{
     {"allston street", false},
     {"boston college", false},
@@ -48,66 +48,65 @@ bool is_always_both(const std::string& name) {
   return false;
 }
 
+// True if the stop called name, reached through its record x, is served by both the subway
+// and a bus: judged by every record of its run.
+bool served_by_both(Transit& t, int x, const std::string& name) {
+  const bus_array_record& rec = (*t.bus_array)[static_cast<size_t>(x)];
+  bool found = false;               // a bus route serves the stop
+  bool found2 = issubway(t, name);  // it is a subway stop
+  // The B branch west of Kenmore runs in the street beside the buses.
+  const bool b_branch_street = rec.lyne == 2 && rec.stop >= 12 && rec.stop <= 28;
+  walk_stop_run(t, x, name, [&](int cnt) {
+    if (!is_commuter_route((*t.bus_array)[static_cast<size_t>(cnt)].bus_no)) found = true;
+    if (b_branch_street || is_always_both(name)) found = found2 = true;
+    return !(found && found2);
+  });
+  return found && found2;
+}
+
+// A listed name is judged by its records as any stop is; its fixed answer stands only for a
+// name that no record has.
+bool listed_as_both(Transit& t, const listed_stop& listed) {
+  const int first = first_record_named(t, listed.name);
+  return first == 0 ? listed.both : served_by_both(t, first, listed.name);
+}
+
 }  // namespace
 
-void ask_if_bus(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
-  Quiz& q = p.quiz;
-  const Transit& t = p.transit;
+std::optional<Question> ask_if_bus(Transit& t, const answered_history& h, Randomizer& rng,
+                                   uint8_t question_type) {
   const int records = loaded_bus_records(t);
-  history_record_type* entry = entry_being_made(q);
-  if (records == 0 || !entry) {  // no record to draw from
-    nogood = true;
-    return;
-  }
-  d.numberchoice = 2;
+  if (records == 0) return std::nullopt;  // no record to draw from
   for (int attempt = 1; attempt <= 50; ++attempt) {
-    int x = 1 + Random(p, records);
-    const bus_array_record& rec = (*t.bus_array)[x];
+    int x = 1 + Random(rng, records);
+    const bus_array_record& rec = (*t.bus_array)[static_cast<size_t>(x)];
+    if (asked_before(h, question_type,
+                     [&](const history_record_type& e) { return entry_names_record(e, rec); }))
+      continue;
 
-    // The entry keeps only the low 8 bits of the stop, compared with the record's full stop.
-    bool repeat = false;
-    for (int k = 1; k <= answered_entries(q) && !repeat; ++k) {
-      const history_record_type& h = q.HISTORY_ARRAY[k];
-      repeat = h.question_type == question_type && h.line == rec.lyne && h.stop == rec.stop;
-    }
-    if (repeat) continue;
-
-    bool found = false;   // a bus route serves the stop
-    bool found2 = false;  // it is a subway stop
-    std::string name = get_name(p.transit, static_cast<int16_t>(x));
+    Question made;
+    made.numberchoice = 2;
+    std::string name = get_name(t, static_cast<int16_t>(x));
     Editstring(name);
-    if (issubway(p.transit, name)) found2 = true;
-
-    int start = x;
-    while (start >= 1 && get_name(p.transit, static_cast<int16_t>(start)) == name) --start;
-    ++start;
-    // The B branch west of Kenmore runs in the street beside the buses.
-    const bool b_branch_street = rec.lyne == 2 && rec.stop >= 12 && rec.stop <= 28;
-    for (int cnt = start; cnt <= records; ++cnt) {
-      if (get_name(p.transit, static_cast<int16_t>(cnt)) != name) break;
-      if (!is_commuter_route((*t.bus_array)[cnt].bus_no)) found = true;
-      if (b_branch_street || is_always_both(name)) found = found2 = true;
-      if (found && found2) break;
-    }
-    d.correct = (found && found2) ? 1 : 2;
+    made.correct = served_by_both(t, x, name) ? 1 : 2;
 
     int k = 0;  // the list position of a list question, 0 for a question about record x
-    if (Random(p, 4) == 0) {
-      k = 1 + Random(p, 18);
-      name = exception[k - 1].name;
-      d.correct = exception[k - 1].both ? 1 : 2;
+    if (Random(rng, 4) == 0) {
+      k = 1 + Random(rng, 18);
+      name = exception[static_cast<size_t>(k - 1)].name;
+      made.correct = listed_as_both(t, exception[static_cast<size_t>(k - 1)]) ? 1 : 2;
       x = k + 100;
     }
 
-    q.answers[1] = "True";
-    q.answers[2] = "False";
-    d.question_string = cap(name) + " is  BOTH  a subway and bus stop?";
+    made.answers[1] = "True";
+    made.answers[2] = "False";
+    made.question_string = cap(name) + " is  BOTH  a subway and bus stop?";
     if (k == 0)
-      *entry = {question_type, static_cast<int16_t>(rec.lyne),
-                static_cast<uint8_t>(rec.stop & 0xFF)};
+      made.entry = {question_type, static_cast<int16_t>(rec.lyne),
+                    static_cast<uint8_t>(rec.stop & 0xFF)};
     else
-      *entry = {question_type, static_cast<int16_t>(x), 0};  // matches no record's entry
-    return;
+      made.entry = {question_type, static_cast<int16_t>(x), 0};  // matches no record's entry
+    return made;
   }
-  nogood = true;
+  return std::nullopt;
 }

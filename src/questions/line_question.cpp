@@ -3,9 +3,8 @@
 #include <array>
 #include <string>
 
-#include "questions/question_history.h"
+#include "questions/stop_records.h"
 #include "questions/text_routines.h"
-#include "quiz/program.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_lookups.h"
 
@@ -50,121 +49,111 @@ bool on_line(const Transit& t, int n, const std::string& name) {
   return false;
 }
 
-// Tries the line question about a stop of rnd_line; false when it is a repeat.
-bool try_line_question(Program& p, Dispatch& d, uint8_t kind, const line_labels& colors,
-                       int rnd_line) {
-  Quiz& q = p.quiz;
-  const Transit& t = p.transit;
-  d.numberchoice = 3;
+// True if a commuter-rail line stops at the stop called name: a record of it has such a route.
+bool on_commuter_rail(Transit& t, const std::string& name) {
+  const int first = first_record_named(t, name);
+  return first != 0 && has_commuter_route(t, first, name);
+}
+
+// True if label stands for a line, or the commuter rail, that serves the stop called name.
+bool label_serves(Transit& t, const line_labels& colors, const std::string& label,
+                  const std::string& name) {
+  if (label == colors[commuter_rail]) return on_commuter_rail(t, name);
+  for (int n = 1; n <= 8; ++n)
+    if (colors[n] == label) return on_line(t, n, name);  // the first line of that label
+  return false;
+}
+
+// The line question about a stop of rnd_line; nothing when it is a repeat.
+std::optional<Question> try_line_question(Transit& t, const answered_history& h, Randomizer& rng,
+                                          uint8_t kind, const line_labels& colors, int rnd_line) {
   const int length = t.lengthoflyne[rnd_line];
   const int first = first_asked_stop(rnd_line);
-  if (length < first || length > 33) return false;  // no stop that may be asked
-  int rnd_stop = 1 + Random(p, length);
-  while (rnd_stop < first) rnd_stop = 1 + Random(p, length);
+  if (length < first || length > 33) return std::nullopt;  // no stop that may be asked
+  int rnd_stop = 1 + Random(rng, length);
+  while (rnd_stop < first) rnd_stop = 1 + Random(rng, length);
   const std::string& name = systm_name(t, rnd_line, rnd_stop);
 
   // Names are compared, so a stop asked before through another line is a repeat too.
-  for (int k = 1; k <= answered_entries(q); ++k) {
-    const history_record_type& h = q.HISTORY_ARRAY[k];
-    if (h.question_type == kind && systm_name(t, h.line, h.stop) == name) return false;
-  }
+  if (asked_before(h, kind, [&](const history_record_type& e) {
+        return systm_name(t, e.line, e.stop) == name;
+      }))
+    return std::nullopt;
 
-  d.question_string = "What line is " + cap(name) + " a stop on?";
-  d.correct = static_cast<uint8_t>(1 + Random(p, 3));
-  q.answers[d.correct] = colors[rnd_line];
+  Question made;
+  made.numberchoice = 3;
+  made.question_string = "What line is " + cap(name) + " a stop on?";
+  made.correct = static_cast<uint8_t>(1 + Random(rng, 3));
+  auto& answers = made.answers;
+  answers[made.correct] = colors[rnd_line];
   for (int s = 1; s <= 3; ++s) {
-    if (!q.answers[s].empty()) continue;
+    if (!answers[s].empty()) continue;
     for (int draw = 1; draw <= 30; ++draw) {
-      d.check = colors[1 + Random(p, 9)];
-      const std::string f = family(d.check);
-      if (f != family(q.answers[1]) && f != family(q.answers[2]) && f != family(q.answers[3])) {
-        q.answers[s] = d.check;
+      const std::string& check = colors[1 + Random(rng, 9)];
+      const std::string f = family(check);
+      if (f != family(answers[1]) && f != family(answers[2]) && f != family(answers[3])) {
+        answers[s] = check;
         break;
       }
     }
   }
 
-  // A wrong-looking label whose line also serves the stop counts as right.
+  // A wrong-looking label whose line, or the commuter rail, also serves the stop counts as right.
   for (int m = 1; m <= 3; ++m) {
-    if (m == d.correct) continue;
-    for (int n = 1; n <= 8; ++n) {
-      if (colors[n] != q.answers[m]) continue;
-      if (on_line(t, n, name)) {
-        if (q.secondcorrect == 0)
-          q.secondcorrect = static_cast<uint8_t>(m);
-        else if (q.thirdcorrect == 0)
-          q.thirdcorrect = static_cast<uint8_t>(m);
-      }
-      break;
-    }
+    if (m == made.correct || !label_serves(t, colors, answers[m], name)) continue;
+    if (made.secondcorrect == 0)
+      made.secondcorrect = static_cast<uint8_t>(m);
+    else if (made.thirdcorrect == 0)
+      made.thirdcorrect = static_cast<uint8_t>(m);
   }
 
-  *entry_being_made(q) = {kind, static_cast<int16_t>(rnd_line), static_cast<uint8_t>(rnd_stop)};
-  return true;
+  made.entry = {kind, static_cast<int16_t>(rnd_line), static_cast<uint8_t>(rnd_stop)};
+  return made;
 }
 
-// Tries the commuter-rail question about a drawn bus-stop record; false when it is a repeat
-// or there is no record to draw.
-bool try_commuter_question(Program& p, Dispatch& d, uint8_t kind) {
-  Quiz& q = p.quiz;
-  const Transit& t = p.transit;
-  d.numberchoice = 2;
+// The commuter-rail question about a drawn bus-stop record; nothing when it is a repeat or
+// there is no record to draw.
+std::optional<Question> try_commuter_question(Transit& t, const answered_history& h,
+                                              Randomizer& rng, uint8_t kind) {
   const int records = loaded_bus_records(t);
-  if (records == 0) return false;  // nothing to ask about: counts as a repeat
-  const int cnt = 1 + Random(p, records);
-  const bus_array_record& rec = (*t.bus_array)[cnt];
+  if (records == 0) return std::nullopt;  // nothing to ask about: counts as a repeat
+  const int cnt = 1 + Random(rng, records);
+  const bus_array_record& rec = (*t.bus_array)[static_cast<size_t>(cnt)];
+  if (asked_before(h, kind,
+                   [&](const history_record_type& e) { return entry_names_record(e, rec); }))
+    return std::nullopt;
 
-  for (int k = 1; k <= answered_entries(q); ++k) {
-    const history_record_type& h = q.HISTORY_ARRAY[k];
-    if (h.question_type == kind && h.line == rec.lyne && h.stop == rec.stop) return false;
-  }
-
-  const std::string name = get_name(p.transit, static_cast<int16_t>(cnt));
-  d.question_string = "Is " + cap(name) + " a commuter" + " rail stop?";
-  for (int a = 1; a <= 6; ++a) q.answers[a].clear();
-
-  // The records of one stop stand together; any commuter-rail route among them makes it one.
-  int start = cnt;
-  while (start > 1 && get_name(p.transit, static_cast<int16_t>(start - 1)) == name) --start;
-  bool found = false;
-  for (int r = start; r <= records; ++r) {
-    if (get_name(p.transit, static_cast<int16_t>(r)) != name) break;
-    if (is_commuter_route((*t.bus_array)[r].bus_no)) {
-      found = true;
-      break;
-    }
-  }
-
-  d.correct = found ? 1 : 2;
-  q.answers[1] = "True ";
-  q.answers[2] = "False ";
+  const std::string name = get_name(t, static_cast<int16_t>(cnt));
+  Question made;
+  made.numberchoice = 2;
+  made.question_string = "Is " + cap(name) + " a commuter" + " rail stop?";
+  // Any commuter-rail route among the records of the stop makes it one.
+  made.correct = has_commuter_route(t, cnt, name) ? 1 : 2;
+  made.answers[1] = "True ";
+  made.answers[2] = "False ";
   // The entry names line 1, stop 1, not the record's stop.
-  *entry_being_made(q) = {kind, 1, 1};
-  return true;
+  made.entry = {kind, 1, 1};
+  return made;
 }
 
 }  // namespace
 
-void ask_line(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
-  if (!entry_being_made(p.quiz) || !p.transit.systm) {
-    nogood = true;
-    return;
-  }
+std::optional<Question> ask_line(Transit& t, const answered_history& h, Randomizer& rng,
+                                 uint8_t question_type) {
+  if (!t.systm) return std::nullopt;
   const line_labels colors = make_labels();
-  d.numberchoice = 3;
   for (int attempt = 1; attempt <= 100; ++attempt) {
-    for (int a = 1; a <= 3; ++a) p.quiz.answers[a].clear();
     int rnd_line;
-    if (Random(p, 9) < 2)
-      rnd_line = 1 + Random(p, 4);
-    else if (Random(p, 4) == 0)
+    if (Random(rng, 9) < 2)
+      rnd_line = 1 + Random(rng, 4);
+    else if (Random(rng, 4) == 0)
       rnd_line = commuter_rail;
     else
-      rnd_line = 5 + Random(p, 5);
-    const bool made = rnd_line == commuter_rail
-                          ? try_commuter_question(p, d, question_type)
-                          : try_line_question(p, d, question_type, colors, rnd_line);
-    if (made) return;
+      rnd_line = 5 + Random(rng, 5);
+    std::optional<Question> made =
+        rnd_line == commuter_rail ? try_commuter_question(t, h, rng, question_type)
+                                  : try_line_question(t, h, rng, question_type, colors, rnd_line);
+    if (made) return made;
   }
-  nogood = true;
+  return std::nullopt;
 }

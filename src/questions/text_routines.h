@@ -7,3 +7,8 @@
 std::string cap(std::string_view strng);
 // Trims blanks at both ends and lowers capitals, in place.
 void Editstring(std::string& newstring);
+
+// True if s begins with prefix (a shorter s never does).
+inline bool begins_with(std::string_view s, std::string_view prefix) {
+  return s.starts_with(prefix);
+}

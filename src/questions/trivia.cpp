@@ -1,7 +1,5 @@
 #include "questions/trivia.h"
 
-#include "quiz/program.h"
-
 namespace {
 
 struct Fact {
@@ -40,41 +38,36 @@ const char* const row20_choices[4] = {"Haymarket and Central", "Harvard Avenue a
 
 }  // namespace
 
-// Fills the twenty trivia statements and their right choices.
-void fill_trivia_table(Quiz& q) {
+void fill_trivia_table(trivia_table& table) {
   for (int x = 1; x <= 20; ++x) {
-    q.other[x] = facts[x - 1].statement;
-    q.otherans[x] = facts[x - 1].right;
+    table.other[x] = facts[x - 1].statement;
+    table.otherans[x] = facts[x - 1].right;
   }
 }
 
-// Asks one statement not yet used, drawn at random; nogood when none is found in 50 draws.
-void ask_other(Program& p, Dispatch& d, uint8_t question_type, bool& nogood) {
-  Quiz& q = p.quiz;
+std::optional<Question> ask_other(const trivia_table& table, Randomizer& rng,
+                                  uint8_t question_type) {
   bool found = false;
-  for (int x = 1; x <= 20 && !found; ++x) found = !q.other[x].empty();
-  if (!found) {
-    nogood = true;
-    return;
-  }
+  for (int x = 1; x <= 20 && !found; ++x) found = !table.other[x].empty();
+  if (!found) return std::nullopt;
   for (int attempt = 1; attempt <= 50; ++attempt) {
-    const int x = Random(p, 20) + 1;
-    if (q.other[x].empty()) continue;
+    const int x = Random(rng, 20) + 1;
+    if (table.other[x].empty()) continue;
 
-    d.question_string = q.other[x];
-    q.other[x].clear();  // asked once per run, answered or not
-    d.numberchoice = 2;
-    q.answers[1] = "Yes";
-    q.answers[2] = "No";
+    Question made;
+    made.question_string = table.other[x];
+    made.statement = static_cast<uint8_t>(x);  // asked once per run, answered or not
+    made.numberchoice = 2;
+    made.answers[1] = "Yes";
+    made.answers[2] = "No";
     if (x == 19 || x == 20) {
-      d.numberchoice = 4;
+      made.numberchoice = 4;
       const char* const* choices = x == 19 ? row19_choices : row20_choices;
-      for (int k = 1; k <= 4; ++k) q.answers[k] = choices[k - 1];
+      for (int k = 1; k <= 4; ++k) made.answers[k] = choices[k - 1];
     }
-    d.correct = q.otherans[x];
-    const int slot = q.NO_QUESTIONS_ASKED + 1;
-    if (slot >= 1 && slot <= 300) q.HISTORY_ARRAY[slot].question_type = question_type;
-    return;
+    made.correct = table.otherans[x];
+    made.entry.question_type = question_type;
+    return made;
   }
-  nogood = true;
+  return std::nullopt;
 }

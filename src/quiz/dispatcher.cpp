@@ -1,5 +1,8 @@
 #include "quiz/dispatcher.h"
 
+#include <optional>
+#include <string>
+
 #include "console/console.h"
 #include "questions/bus_question.h"
 #include "questions/line_question.h"
@@ -18,20 +21,17 @@ namespace {
   halt(0);
 }
 
-// Lets the generator of the drawn kind try to make a question.
-void run_generator(Program& p, Dispatch& d) {
-  if (d.choice <= 4)
-    ask_line(p, d, 1, d.nogood);
-  else if (d.choice <= 6)
-    ask_if_bus(p, d, 2, d.nogood);
-  else if (d.choice <= 10)
-    ask_points(p, d, 3, d.nogood);
-  else
-    ask_other(p, d, 4, d.nogood);
+// Lets the generator of the drawn kind (1..12) try to make a question.
+std::optional<Question> run_generator(Program& p, uint8_t choice) {
+  const answered_history h = answered(p.quiz.HISTORY_ARRAY, p.quiz.NO_QUESTIONS_ASKED);
+  if (choice <= 4) return ask_line(p.transit, h, p.rng, 1);
+  if (choice <= 6) return ask_if_bus(p.transit, h, p.rng, 2);
+  if (choice <= 10) return ask_points(p.transit, h, p.rng, 3);
+  return ask_other(p.quiz.trivia, p.rng, 4);
 }
 
 // Clears the question area, refreshes the status line if needed, shows question and choices.
-void draw_question(Program& p, const Dispatch& d) {
+void draw_question(Program& p, const std::string& question_string) {
   Console& c = p.console;
   Quiz& q = p.quiz;
   Window(c, 1, 18, 80, 25);
@@ -51,9 +51,9 @@ void draw_question(Program& p, const Dispatch& d) {
 
   GotoXY(c, 2, 19);
   TextColor(c, 15);
-  WriteLn(c, d.question_string);
+  WriteLn(c, question_string);
 
-  for (q.x = 1; q.x <= d.numberchoice && q.x <= 6; ++q.x) {
+  for (q.x = 1; q.x <= q.numchoice && q.x <= 6; ++q.x) {
     // Rows 21 to 25 take five choices; a sixth shares row 25 further right.
     const int row = q.x <= 5 ? 20 + q.x : 25;
     GotoXY(c, q.x <= 5 ? 10 : 45, row);
@@ -66,25 +66,45 @@ void draw_question(Program& p, const Dispatch& d) {
 
 }  // namespace
 
+// Copies the question into the quiz's question variables and writes its history entry.
+void take_question(Quiz& q, const Question& made) {
+  q.answers = made.answers;
+  q.correct = made.correct;
+  q.secondcorrect = made.secondcorrect;
+  q.thirdcorrect = made.thirdcorrect;
+  q.numchoice = made.numberchoice;
+  const bool trivia = made.statement >= 1 && made.statement <= 20;
+  const int k = q.NO_QUESTIONS_ASKED + 1;
+  if (k >= 1 && k < static_cast<int>(q.HISTORY_ARRAY.size())) {
+    history_record_type& entry = q.HISTORY_ARRAY[static_cast<size_t>(k)];
+    if (trivia)
+      entry.question_type = made.entry.question_type;  // a statement names no stop
+    else
+      entry = made.entry;
+  }
+  if (trivia) q.trivia.other[made.statement].clear();  // asked once per run, answered or not
+}
+
 // Draws kinds at random until a generator makes a question, within the limits, and shows it.
-void ask_question(Program& p, uint8_t& correct, uint8_t& numberchoice) {
+void ask_question(Program& p) {
   Console& c = p.console;
   Quiz& q = p.quiz;
   if (q.NO_QUESTIONS_ASKED >= 299) all_for_today(c);
 
-  Dispatch d{{}, {}, 0, false, correct, numberchoice};
+  std::optional<Question> made;
   q.x = 1;
   for (;;) {
-    d.nogood = false;
-    d.choice = static_cast<uint8_t>(Random(p, 12) + 1);
-    run_generator(p, d);
-    if (d.choice >= 11 && d.nogood) continue;  // a used-up trivia table costs no attempt
+    const uint8_t choice = static_cast<uint8_t>(Random(p.rng, 12) + 1);
+    made = run_generator(p, choice);
+    const bool nogood = !made;
+    if (choice >= 11 && nogood) continue;  // a used-up trivia table costs no attempt
 
     TextColor(c, 15);
     TextBackground(c, p.palette.bbblue);
-    if (!d.nogood) break;
+    if (!nogood) break;
     if (q.x == 20) all_for_today(c);
     ++q.x;
   }
-  draw_question(p, d);
+  take_question(q, *made);
+  draw_question(p, made->question_string);
 }

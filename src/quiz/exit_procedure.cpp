@@ -39,19 +39,11 @@ void Myexit(Program& p) {
 
   p.exit.exit_proc = p.exit.save_exit_proc;
 
-  // Errors while closing are of no interest any more: read and drop them.
-  p.exit.IOCode = file_close(p.transit.brix);
-  p.exit.IOCode = file_close(p.transit.extra_bus_file);
+  // Errors while closing are of no interest any more; a file never opened is skipped.
+  file_close(p.transit.brix);
+  file_close(p.transit.extra_bus_file);
 
   theCursor(c, true);
   GotoXY(c, 1, 14);
   present(c);
-}
-
-// Asks the allocator to give a null block instead of stopping the program.
-int16_t HeapFunc(uint16_t /*Size*/) { return 1; }
-
-// Ends the line on the console while show is set.
-void riteln(Program& p) {
-  if (p.exit.show) WriteLn(p.console);
 }

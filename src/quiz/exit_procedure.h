@@ -1,9 +1,6 @@
 #pragma once
-// The exit procedure with the score box, the heap error handler and the conditional line end.
-#include <cstdint>
-
+// The exit procedure with the score box.
 struct Program;
 
+// Replaces the quiz screen with the score box, closes the data files and hands the console back.
 void Myexit(Program& p);
-int16_t HeapFunc(uint16_t Size);
-void riteln(Program& p);

@@ -17,6 +17,3 @@ struct Program {
   ExitState exit;
   Randomizer rng;
 };
-
-// The run's random source, for code that still takes the whole run.
-inline int Random(Program& p, int n) { return Random(p.rng, n); }

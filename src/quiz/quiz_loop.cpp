@@ -4,9 +4,9 @@
 #include <new>
 #include <string>
 
-#include "config/colour_config.h"
 #include "console/console.h"
 #include "questions/trivia.h"
+#include "quiz/colour_setting.h"
 #include "quiz/dispatcher.h"
 #include "quiz/program.h"
 #include "quiz/startup.h"
@@ -35,7 +35,7 @@ void read_answer_key(Program& p) {
   const char last_choice = static_cast<char>('0' + q.numchoice);
   for (;;) {
     q.just_had_configuration = false;
-    q.ch = rreadkey(p);
+    q.ch = rreadkey(p.console, p.palette, p.rng);
     if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
       ReadKey(c);
       q.ch = ' ';
@@ -72,7 +72,7 @@ void reward_right_answer(Program& p) {
   write_score(c, q);
   q.last_correct = true;
   TextBackground(c, p.palette.bbblue);
-  subway_car(p);
+  subway_car(p.console, p.palette, p.rng);
 }
 
 // Writes the run-time error report at the cursor the exit procedure left.
@@ -113,7 +113,7 @@ void question_cycle(Program& p) {
   Quiz& q = p.quiz;
   q.correct = q.secondcorrect = q.thirdcorrect = 0;
   while (KeyPressed(c)) ReadKey(c);  // keys typed during the last animation are lost
-  ask_question(p, q.correct, q.numchoice);
+  ask_question(p);
   read_answer_key(p);
 
   ++q.NO_QUESTIONS_ASKED;  // counted before it is judged
@@ -152,7 +152,7 @@ int run_zarnip(Program& p) {
   int runtime_error = 0;
   std::exception_ptr unexpected;
   try {
-    fill_trivia_table(p.quiz);
+    fill_trivia_table(p.quiz.trivia);
     theCursor(p.console, false);
     Initvemo(p);
     p.quiz.last_correct = false;

@@ -5,18 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "questions/history.h"
+#include "questions/trivia.h"
+
 struct Program;
 
-struct history_record_type {
-  uint8_t question_type = 0;  // the kind 1 to 4
-  int16_t line = 0;
-  uint8_t stop = 0;
-};
-
 struct Quiz {
-  // Trivia statements and their right choices, 1..20 (slot 0 unused).
-  std::array<std::string, 21> other{};
-  std::array<uint8_t, 21> otherans{};
+  trivia_table trivia;  // the statements not yet asked
 
   // The current question, 1..6 (slot 0 unused).
   std::array<std::string, 7> answers{};
@@ -29,21 +24,11 @@ struct Quiz {
   bool last_correct = false;
   bool just_had_configuration = false;
 
-  std::array<history_record_type, 301> HISTORY_ARRAY{};  // 1..300
+  history_array HISTORY_ARRAY{};  // 1..300
   uint16_t no_correct = 0;
   int16_t NO_QUESTIONS_ASKED = 0;
 
   uint8_t x = 0;  // the dispatcher's attempt counter, then the choice being drawn
-};
-
-// The variables of one call of the dispatcher that the generators write.
-struct Dispatch {
-  std::string question_string;
-  std::string check;
-  uint8_t choice = 0;
-  bool nogood = false;
-  uint8_t& correct;       // the quiz's correct
-  uint8_t& numberchoice;  // the quiz's numchoice
 };
 
 // The exit-handler chain and what the exit procedure needs.
@@ -52,6 +37,4 @@ struct ExitState {
   ExitProc exit_proc;       // the handler in force; main runs the chain until it is empty
   ExitProc save_exit_proc;  // the handler in force before Myexit
   uint8_t savetextattr = 0;
-  bool show = false;
-  uint16_t IOCode = 0;
 };

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <new>
 
-#include "config/colour_config.h"
+#include "quiz/colour_setting.h"
 #include "quiz/exit_procedure.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
@@ -22,7 +22,7 @@ uint32_t clock_seed() {
 }  // namespace
 
 // The start-up environment: seed, checks, executable path, exit procedure, configuration and
-// title card, network tables, heap handler, trailer loads.
+// title card, network tables, trailer loads.
 void Initvemo(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
@@ -40,7 +40,6 @@ void Initvemo(Program& p) {
   t.exe_name = c.platform->executable_path();
 
   p.exit.savetextattr = c.TextAttr;
-  p.exit.show = true;
 
   p.exit.save_exit_proc = p.exit.exit_proc;
   p.exit.exit_proc = Myexit;
@@ -48,15 +47,16 @@ void Initvemo(Program& p) {
   p.palette.color = false;
   p.palette.color = subway_car_color(p);
 
-  // No failure handler is installed yet: running out of memory here is a heap overflow.
+  // Running out of memory for the tables is a heap overflow.
   t.systm.reset(new (std::nothrow) stopsystm);
   t.bus_array.reset(new (std::nothrow) bus_array_t);
   if (!t.systm || !t.bus_array) run_error(203);
 
   build_network_tables(t);
 
-  // HeapFunc's null block is what the animations' new (std::nothrow) gives from here on.
+  // Later allocations, the animations' screen copies, ask with new (std::nothrow): a failure
+  // gives them a null block, and they do without, instead of a stop.
 
-  load_points_index_key_to_array(p.transit);
-  load_route_data(p.transit);
+  load_points_index_key_to_array(t);
+  load_route_data(t);
 }

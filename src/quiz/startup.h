@@ -2,5 +2,5 @@
 struct Program;
 
 // The start-up environment: seed, checks, executable path, exit procedure, configuration and
-// title card, network tables, heap handler, trailer loads.
+// title card, network tables, trailer loads.
 void Initvemo(Program& p);

@@ -1,13 +1,10 @@
 #include "screens/car_track.h"
 
-#include "quiz/program.h"
-
 namespace {
 
 // Lights the three lamps in the given background colours, then parks the cursor out of the way.
-void show_aspect(Program& p, int top, int middle, int bottom) {
-  if (!p.palette.color) return;  // a monochrome screen has no signal
-  Console& c = p.console;
+void show_aspect(Console& c, const Palette& palette, int top, int middle, int bottom) {
+  if (!palette.color) return;  // a monochrome screen has no signal
   TextColor(c, 15);
   struct Lamp {
     int top_row;
@@ -25,9 +22,13 @@ void show_aspect(Program& p, int top, int middle, int bottom) {
 
 }  // namespace
 
-void show_green_aspect(Program& p) { show_aspect(p, 0, 0, 2); }
+void show_green_aspect(Console& c, const Palette& palette) { show_aspect(c, palette, 0, 0, 2); }
 
-void show_red_aspect(Program& p) { show_aspect(p, 4, 0, 0); }
+void show_red_aspect(Console& c, const Palette& palette) { show_aspect(c, palette, 4, 0, 0); }
+
+bool signal_is_green(const Console& c) {
+  return cell(c.total_SCREEN, bottom_lamp_column, bottom_lamp_row).attrib == green_lamp_attrib;
+}
 
 void copy_track_rows(const total_screen_t& from, total_screen_t& to) {
   for (int row = track_top_row; row <= track_bottom_row; ++row) to[row - 1] = from[row - 1];

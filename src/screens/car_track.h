@@ -3,9 +3,9 @@
 // the signal beside it, and the rules that make each step's picture from the car image.
 #include <cstdint>
 
+#include "config/palette.h"
+#include "console/console.h"
 #include "console/screen.h"
-
-struct Program;
 
 // The car picture occupies rows 7 to 17; it moves within columns 1 to 55.
 constexpr int track_top_row = 7;
@@ -20,9 +20,11 @@ constexpr int bottom_lamp_column = 65, bottom_lamp_row = 15;
 constexpr uint8_t green_lamp_attrib = 47;
 
 // The signal lit green at the bottom (the car may go).
-void show_green_aspect(Program& p);
+void show_green_aspect(Console& c, const Palette& palette);
 // The signal lit red at the top (the car has passed).
-void show_red_aspect(Program& p);
+void show_red_aspect(Console& c, const Palette& palette);
+// True while the bottom lamp on the screen is lit green.
+bool signal_is_green(const Console& c);
 
 // Copies rows 7 to 17 of one screen image into another.
 void copy_track_rows(const total_screen_t& from, total_screen_t& to);

@@ -4,31 +4,15 @@
 #include <memory>
 #include <new>
 
-#include "quiz/program.h"
+#include "screens/car_run.h"
 #include "screens/car_track.h"
 #include "screens/title_card.h"
 
 namespace {
 
-// What screen_saver keeps while it waits: the console state to put back, the idle count and
-// the body colour of the pass.
-struct IdleWait {
-  uint16_t savex = 0, savey = 0;
-  uint8_t saveattr = 0;
-  total_screen_t saved_screen{};
-  uint8_t bkg = 0;
-  uint8_t x = 0;  // changes of the seconds value since the last reset
-  TimeOfDay start;
-};
-
-// Waits up to ms milliseconds, ending early when a key is waiting; true if one is.
-bool wait_ms(Console& c, int ms) {
-  for (int i = 0; i < ms; ++i) {
-    Delay(c, 1);
-    if (KeyPressed(c)) return true;
-  }
-  return false;
-}
+// The saver's car slows down as it comes in and speeds up as it leaves; a key ends any wait.
+int saver_step_ms(int z) { return 75 - z; }
+constexpr CarPacing saver_pacing{saver_step_ms, true};
 
 // Milliseconds from the time t until just past the next change of its seconds value.
 int64_t until_next_second(const TimeOfDay& t) {
@@ -36,123 +20,96 @@ int64_t until_next_second(const TimeOfDay& t) {
   return (100 - t.hundredths) * 10 + 1;
 }
 
+// The empty track after a pass, 600 to 2299 ms. Half the time (in colour) the signal clears at
+// the pause's 1000th ms after a wait of its own; the pause then resumes from that wait's
+// length, so it runs longer.
+void pause_on_empty_track(Console& c, const Palette& palette, Randomizer& rng) {
+  const int n = 600 + Random(rng, 1700);
+  if (n < 1000) {
+    car_wait(c, saver_pacing, n);
+    return;
+  }
+  if (car_wait(c, saver_pacing, 999)) return;
+  int resume_from = 1000;
+  if (Random(rng, 4) < 2 && palette.color) {
+    const int clear_after = Random(rng, 500);
+    if (clear_after > 0) {
+      car_wait(c, saver_pacing, clear_after);
+      resume_from = clear_after;
+    }
+    show_green_aspect(c, palette);
+  }
+  car_wait(c, saver_pacing, n - resume_from + 1);
+}
+
+// One pass in a body colour drawn for it: the car comes in (not on the first pass, when it is
+// already there), stops at a signal that is not green, leaves, and the track stays empty a while.
+// After a key every wait ends at once.
+void saver_pass(Console& c, const Palette& palette, Randomizer& rng, total_screen_t& car,
+                bool first) {
+  static constexpr uint8_t body_colours[5] = {6, 1, 2, 4, 5};
+  const uint8_t bkg = body_colours[Random(rng, 5)];
+  if (palette.color && !first) recolour_body(car, static_cast<uint8_t>(bkg * 16 + 15));
+  TextColor(c, 15);
+  TextBackground(c, 0);
+  Window(c, 1, 6, 55, 17);
+  ClrScr(c);
+  Window(c, 1, 1, 80, 25);
+  GotoXY(c, 80, 25);
+
+  if (!first) car_arrives(c, car, saver_pacing);
+  // A signal that is not green holds the car, then turns green.
+  if (!signal_is_green(c)) {
+    car_wait(c, saver_pacing, 1100 + Random(rng, 1000));
+    show_green_aspect(c, palette);
+    car_wait(c, saver_pacing, 500 + Random(rng, 300));
+  }
+  car_departs(c, palette, car, saver_pacing);
+  pause_on_empty_track(c, palette, rng);
+  if (Random(rng, 20) == 0) car_wait(c, saver_pacing, Random(rng, 3000));
+}
+
 // Plays the car leaving and coming back, pass after pass, until a key is waiting; then puts
 // the screen back. The key is left waiting.
-void show_screen_saver(Program& p, IdleWait& w) {
-  Console& c = p.console;
-  const bool colour = p.palette.color;
+void show_screen_saver(Console& c, const Palette& palette, Randomizer& rng) {
   // Without the picture image there is no animation; the wait for a key goes on.
   std::unique_ptr<total_screen_t> save_car(new (std::nothrow) total_screen_t);
   if (!save_car) return;
-  bool the_first_time = true;
-  w.saved_screen = c.total_SCREEN;
+  const SavedConsole saved = save_console(c);
 
-  actual_draw_car(p);
+  actual_draw_car(c, palette);
   TextColor(c, 15);
   TextBackground(c, 0);
   Window(c, 1, 1, 80, 25);
   copy_track_rows(c.total_SCREEN, *save_car);
   TextColor(c, 15);
   TextBackground(c, 0);
-  show_green_aspect(p);
+  show_green_aspect(c, palette);
 
+  bool first = true;
   do {
-    static constexpr uint8_t body_colours[5] = {6, 1, 2, 4, 5};
-    w.bkg = body_colours[Random(p, 5)];
-    if (colour && !the_first_time) recolour_body(*save_car, static_cast<uint8_t>(w.bkg * 16 + 15));
-    TextColor(c, 15);
-    TextBackground(c, 0);
-    Window(c, 1, 6, 55, 17);
-    ClrScr(c);
-    Window(c, 1, 1, 80, 25);
-    GotoXY(c, 80, 25);
-
-    // Arrival: the car slides in from the left edge, slowing down.
-    if (!the_first_time) {
-      for (int z = 55; z >= 1; --z) {
-        for (int row = track_top_row; row <= track_bottom_row; ++row) {
-          copy_arrival_row(*save_car, c.total_SCREEN, z, row);
-          if (KeyPressed(c)) break;
-        }
-        if (KeyPressed(c)) break;
-        wait_ms(c, 75 - z);
-      }
-    }
-    the_first_time = false;
-
-    // A signal that is not green holds the car, then turns green.
-    if (cell(c.total_SCREEN, bottom_lamp_column, bottom_lamp_row).attrib != green_lamp_attrib) {
-      const int hold = 1100 + Random(p, 1000);
-      for (int i = 0; i < hold; ++i) {
-        if (KeyPressed(c)) break;
-        Delay(c, 1);
-      }
-      show_green_aspect(p);
-      wait_ms(c, 500 + Random(p, 300));
-    }
-
-    // Departure: the car leaves to the right, speeding up; the signal behind it turns red.
-    for (int z = 1; z <= 55; ++z) {
-      if (z == 20) show_red_aspect(p);
-      for (int row = track_top_row; row <= track_bottom_row; ++row) {
-        copy_departure_row(*save_car, c.total_SCREEN, z, row);
-        if (KeyPressed(c)) break;
-      }
-      if (KeyPressed(c)) break;
-      wait_ms(c, 75 - z);
-    }
-
-    // The empty track. Half the time (in colour) the signal clears during the pause; the wait
-    // for it reuses the pause's counter, so the pause resumes from that wait's length.
-    const int16_t n = static_cast<int16_t>(600 + Random(p, 1700));
-    for (int16_t m = 1; m <= n; ++m) {
-      if (m == 1000) {
-        if (Random(p, 4) < 2 && colour) {
-          const int16_t clear_after = static_cast<int16_t>(Random(p, 500));
-          if (clear_after > 0) {
-            for (m = 1; m <= clear_after; ++m) {
-              Delay(c, 1);
-              if (KeyPressed(c)) break;
-            }
-            if (m > clear_after) m = clear_after;
-          }
-          show_green_aspect(p);
-        }
-      }
-      Delay(c, 1);
-      if (KeyPressed(c)) break;
-    }
-
-    if (Random(p, 20) == 0) wait_ms(c, Random(p, 3000));
+    saver_pass(c, palette, rng, *save_car, first);
+    first = false;
   } while (!KeyPressed(c));
-
-  Window(c, 1, 1, 80, 25);
-  c.total_SCREEN = w.saved_screen;
-  c.TextAttr = w.saveattr;
-  GotoXY(c, w.savex, w.savey);
+  restore_console(c, saved);
 }
 
 }  // namespace
 
-void screen_saver(Program& p) {
-  Console& c = p.console;
-  IdleWait w;
-  w.savex = static_cast<uint16_t>(WhereX(c));
-  w.savey = static_cast<uint16_t>(WhereY(c));
-  w.saveattr = c.TextAttr;
-  w.start = GetTime(c);
-  w.x = 0;
+void screen_saver(Console& c, const Palette& palette, Randomizer& rng) {
+  TimeOfDay start = GetTime(c);
+  int changes = 0;  // changes of the seconds value since the last reset
   for (;;) {
     const TimeOfDay now = GetTime(c);
-    if (now.second != w.start.second) {
-      w.start = GetTime(c);
-      ++w.x;
+    if (now.second != start.second) {
+      start = GetTime(c);
+      ++changes;
     }
-    if (w.x > 20) {
-      w.start = GetTime(c);
+    if (changes > 20) {
+      start = GetTime(c);
       theCursor(c, false);
-      show_screen_saver(p, w);
-      w.x = 0;
+      show_screen_saver(c, palette, rng);
+      changes = 0;
     }
     if (KeyPressed(c)) return;
     // Sleep until a key comes or the seconds value has just changed; the count stays the same
@@ -161,9 +118,9 @@ void screen_saver(Program& p) {
   }
 }
 
-char rreadkey(Program& p) {
-  screen_saver(p);
-  const char ch = ReadKey(p.console);
-  theCursor(p.console, false);
+char rreadkey(Console& c, const Palette& palette, Randomizer& rng) {
+  screen_saver(c, palette, rng);
+  const char ch = ReadKey(c);
+  theCursor(c, false);
   return ch;
 }

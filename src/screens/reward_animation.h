@@ -1,5 +1,7 @@
 #pragma once
-struct Program;
+#include "config/palette.h"
+#include "console/console.h"
+#include "runtime/random.h"
 
 // The "GO!!" run of the car after a right answer; restores the screen exactly.
-void subway_car(Program& p);
+void subway_car(Console& c, const Palette& palette, Randomizer& rng);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "quiz/program.h"
 #include "runtime/version.h"
 
 namespace {
@@ -25,9 +24,8 @@ constexpr uint8_t full_block = 219;
 }  // namespace
 
 // Draws the car around the title box and, in colour, the signal with all three lamps lit.
-void actual_draw_car(Program& p) {
-  Console& c = p.console;
-  const bool colour = p.palette.color;
+void actual_draw_car(Console& c, const Palette& palette) {
+  const bool colour = palette.color;
 
   // The title box is the car's body.
   Window(c, 10, 12, 41, 15);
@@ -41,7 +39,7 @@ void actual_draw_car(Program& p) {
 
   // The outline, each piece at its cell.
   Window(c, 1, 3, 80, 25);
-  TextColor(c, p.palette.Ggreen);
+  TextColor(c, palette.Ggreen);
   TextBackground(c, 0);
   put_at(c, 11, 11, "/");
   put_at(c, 12, 10, "/");
@@ -63,7 +61,7 @@ void actual_draw_car(Program& p) {
 
   // The lights.
   GotoXY(c, 42, 13 - c.window_top + 1);
-  TextColor(c, p.palette.Yelloww);
+  TextColor(c, palette.Yelloww);
   Write(c, "o");
   put_at(c, 44, 11, "o");
   put_at(c, 45, 12, full_block);

@@ -1,5 +1,6 @@
 #pragma once
-struct Program;
+#include "config/palette.h"
+#include "console/console.h"
 
 // The subway-car emblem on rows 7 to 17.
-void actual_draw_car(Program& p);
+void actual_draw_car(Console& c, const Palette& palette);

@@ -7,8 +7,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace {
+
+// The hook of the innermost live FileFault, or none.
+FileFault::Hook& current_fault() {
+  static FileFault::Hook hook;
+  return hook;
+}
 
 std::string directory_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -19,7 +26,8 @@ std::string directory_of(const std::string& path) {
 
 // The code the test hook puts into this step, or 0.
 uint16_t injected(FileStep step, int32_t& limit) {
-  return file_fault ? file_fault(step, limit) : 0;
+  const FileFault::Hook& hook = current_fault();
+  return hook ? hook(step, limit) : 0;
 }
 
 uint16_t injected(FileStep step) {
@@ -36,7 +44,28 @@ bool may_write(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Gives fd back to the system; an interrupted close has still closed it.
+void release(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
 }  // namespace
+
+ByteFile::ByteFile(ByteFile&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
+  if (this != &other) {
+    release(fd);
+    fd = std::exchange(other.fd, -1);
+  }
+  return *this;
+}
+
+ByteFile::~ByteFile() { release(fd); }
+
+FileFault::FileFault(Hook hook) : outer_(std::exchange(current_fault(), std::move(hook))) {}
+
+FileFault::~FileFault() { current_fault() = std::move(outer_); }
 
 uint16_t io_result_of(int err, uint16_t otherwise) {
   switch (err) {
@@ -137,8 +166,7 @@ bool file_eof(ByteFile& f) {
 uint16_t file_close(ByteFile& f) {
   if (f.fd < 0) return 103;
   const uint16_t fault = injected(FileStep::close);
-  const int rc = ::close(f.fd);
-  f.fd = -1;
+  const int rc = ::close(std::exchange(f.fd, -1));
   if (fault) return fault;
   return rc == 0 ? 0 : 100;
 }

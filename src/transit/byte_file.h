@@ -10,17 +10,39 @@
 // reading step, 101 for a writing one).
 uint16_t io_result_of(int err, uint16_t otherwise);
 
+// One handle on a file. It closes itself when it goes, so a handle whose owner is done, or
+// whose owner is left by a stop, is never left open; file_close is the step whose result code
+// the program can check. It can be moved to another owner, never copied.
 struct ByteFile {
-  int fd = -1;
+  int fd = -1;  // -1: not open
+
+  ByteFile() = default;
+  ByteFile(ByteFile&& other) noexcept;
+  ByteFile& operator=(ByteFile&& other) noexcept;
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+  ~ByteFile();
 };
 
 // The steps a fault can be put into.
 enum class FileStep { open, size, seek, position, read, close };
 
-// For tests of the failure paths: when set, asked before every step on an open file (and before
-// every open); a nonzero result fails the step with that code. For a read, limit (the count
-// asked for) may be lowered to make the read come back short.
-inline std::function<uint16_t(FileStep step, int32_t& limit)> file_fault;
+// For tests of the failure paths: while one is alive, its hook is asked before every step on
+// an open file (and before every open); a nonzero result fails the step with that code. For a
+// read, limit (the count asked for) may be lowered to make the read come back short. The fault
+// goes with the guard's scope, however that scope is left; a guard made inside another's scope
+// stands in for it until it goes. A handle closing itself is not a step and is not asked.
+class FileFault {
+ public:
+  using Hook = std::function<uint16_t(FileStep step, int32_t& limit)>;
+  explicit FileFault(Hook hook);
+  ~FileFault();
+  FileFault(const FileFault&) = delete;
+  FileFault& operator=(const FileFault&) = delete;
+
+ private:
+  Hook outer_;
+};
 
 // Opens path for reading.
 uint16_t file_open_read(ByteFile& f, const std::string& path);

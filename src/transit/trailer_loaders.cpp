@@ -35,67 +35,88 @@ int32_t decode_records(const std::vector<uint8_t>& bytes, int32_t got, const tra
   return records;
 }
 
+// The probe before the bus-stop records: does the executable open at all? The handle goes
+// again at once; nothing reads it.
+bool executable_opens(const Transit& t) {
+  ByteFile bus_array_file;
+  return file_open_read(bus_array_file, t.exe_name) == 0;
+}
+
+// The bus-stop records into bus_array, and exe_size measured again.
+void load_bus_stops(Transit& t, std::vector<uint8_t>& bytes) {
+  ByteFile bus_array_read_file;
+  if (const uint16_t rc = file_open_read(bus_array_read_file, t.exe_name)) run_error(rc);
+  if (const uint16_t rc = file_size(bus_array_read_file, t.exe_size)) run_error(rc);
+  if (file_seek(bus_array_read_file, t.exe_size - trailer::bus_stops_block.distance) != 0) halt(0);
+  const int32_t got = read_block(bus_array_read_file, trailer::bus_stops_block, bytes);
+  t.no_bus_records = static_cast<int16_t>(
+      decode_records(bytes, got, trailer::bus_stops_block, *t.bus_array, decode_bus_stop));
+  file_close(bus_array_read_file);
+}
+
+// The bus times, unless the executable does not open or is empty.
+void load_bus_times(Transit& t, std::vector<uint8_t>& bytes) {
+  ByteFile bstime_block;
+  int32_t size = 0;
+  if (file_open_read(bstime_block, t.exe_name) != 0 || file_size(bstime_block, size) != 0 ||
+      size <= 0)
+    return;
+  if (file_seek(bstime_block, t.exe_size - trailer::bus_times_block.distance) != 0) halt(0);
+  const int32_t got = read_block(bstime_block, trailer::bus_times_block, bytes);
+  const int32_t times =
+      decode_records(bytes, got, trailer::bus_times_block, t.bustime_array, decode_bustime);
+  file_close(bstime_block);
+  t.no_time_records = static_cast<int16_t>(times);
+}
+
+// The city data, which nothing reads after start-up.
+void load_city_data(Transit& t, std::vector<uint8_t>& bytes) {
+  ByteFile cityblock;
+  if (file_open_read(cityblock, t.exe_name) != 0 ||
+      file_seek(cityblock, t.exe_size - trailer::city_block.distance) != 0)
+    halt(0);
+  const int32_t got = read_block(cityblock, trailer::city_block, bytes);
+  decode_records(bytes, got, trailer::city_block, t.city_array, decode_city);
+}
+
 }  // namespace
 
 // Loads the points index into pointkeyarray and sets number_points_interest.
 void load_points_index_key_to_array(Transit& t) {
   t.number_points_interest = 0;
+  ByteFile glim;
   int32_t exesize = 0;
-  if (file_open_read(t.glim, t.exe_name) != 0 || file_size(t.glim, exesize) != 0) halt(0);
+  if (file_open_read(glim, t.exe_name) != 0 || file_size(glim, exesize) != 0) halt(0);
 
   const int32_t capacity = static_cast<int32_t>(t.pointkeyarray.size()) - 1;
   int32_t at = 0;
-  if (file_seek(t.glim, exesize - trailer::points_index_block.distance) == 0 && !file_eof(t.glim)) {
+  if (file_seek(glim, exesize - trailer::points_index_block.distance) == 0 && !file_eof(glim)) {
     // Ends at the end of the file as measured; also if the file changes under the loop.
     do {
-      if (file_eof(t.glim) || t.number_points_interest >= capacity) break;
+      if (file_eof(glim) || t.number_points_interest >= capacity) break;
       uint8_t temppoint[2];
-      if (file_read_exact(t.glim, temppoint, sizeof temppoint) != 0) halt(0);
+      if (file_read_exact(glim, temppoint, sizeof temppoint) != 0) halt(0);
       ++t.number_points_interest;
       t.pointkeyarray[static_cast<size_t>(t.number_points_interest)] = decode_pointkey(temppoint);
-    } while (file_position(t.glim, at) == 0 && at < exesize);
+    } while (file_position(glim, at) == 0 && at < exesize);
   }
-  file_close(t.glim);
+  file_close(glim);  // an error here no longer matters
 }
 
 // Bus-stop records, bus times and city data, and the opening of extra_bus_file.
 void load_route_data(Transit& t) {
-  std::vector<uint8_t> bytes;
   if (!t.bus_array) t.bus_array = std::make_unique<bus_array_t>();
+  std::vector<uint8_t> bytes;
 
   // The executable must open before its bus-stop records are read.
-  if (file_open_read(t.bus_array_file, t.exe_name) != 0) {
+  if (!executable_opens(t)) {
     t.no_bus_records = 0;
   } else {
-    if (const uint16_t rc = file_open_read(t.bus_array_read_file, t.exe_name)) run_error(rc);
-    if (const uint16_t rc = file_size(t.bus_array_read_file, t.exe_size)) run_error(rc);
-    if (file_seek(t.bus_array_read_file, t.exe_size - trailer::bus_stops_block.distance) != 0)
-      halt(0);
-    const int32_t got = read_block(t.bus_array_read_file, trailer::bus_stops_block, bytes);
-    t.no_bus_records = static_cast<int16_t>(
-        decode_records(bytes, got, trailer::bus_stops_block, *t.bus_array, decode_bus_stop));
-    file_close(t.bus_array_read_file);
-
+    load_bus_stops(t, bytes);
     t.no_time_records = 0;
     if (t.no_bus_records > 0) {
-      int32_t size = 0;
-      if (file_open_read(t.bstime_block, t.exe_name) == 0 && file_size(t.bstime_block, size) == 0 &&
-          size > 0) {
-        if (file_seek(t.bstime_block, t.exe_size - trailer::bus_times_block.distance) != 0) halt(0);
-        const int32_t read = read_block(t.bstime_block, trailer::bus_times_block, bytes);
-        const int32_t times =
-            decode_records(bytes, read, trailer::bus_times_block, t.bustime_array, decode_bustime);
-        file_close(t.bstime_block);
-        t.no_time_records = static_cast<int16_t>(times);
-      }
-    }
-
-    if (t.no_bus_records > 0) {
-      if (file_open_read(t.cityblock, t.exe_name) != 0 ||
-          file_seek(t.cityblock, t.exe_size - trailer::city_block.distance) != 0)
-        halt(0);
-      const int32_t read = read_block(t.cityblock, trailer::city_block, bytes);
-      decode_records(bytes, read, trailer::city_block, t.city_array, decode_city);
+      load_bus_times(t, bytes);
+      load_city_data(t, bytes);
     }
   }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The start-up loads of the trailer's blocks.
+// The start-up loads of the trailer's blocks. Each load opens its own handle on the executable,
+// which closes when the load is done or a stop leaves it; only extra_bus_file stays open.
 struct Transit;
 
 void load_points_index_key_to_array(Transit& t);

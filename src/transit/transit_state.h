@@ -1,6 +1,6 @@
 #pragma once
 // The transit data of a run: the network tables, the blocks loaded from the trailer, and the
-// file handles kept on the executable.
+// file handles kept open on the executable between lookups.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -33,7 +33,8 @@ struct Transit {
   newinterestrecordtype poi;
   extra_bus_record_type extra_bus_record;
 
-  // Handles on the executable.
-  ByteFile config_file, glim, bus_array_file, bus_array_read_file, bstime_block, cityblock,
-      extra_bus_file, brix;
+  // The handles kept on the executable (the loaders' handles are their own): the lookups reopen
+  // them, and they stay open between lookups until the exit procedure closes them.
+  ByteFile extra_bus_file;  // the extra stop names
+  ByteFile brix;            // the points of interest
 };

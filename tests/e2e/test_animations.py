@@ -114,6 +114,62 @@ def test_reward_animation_monochrome(exe):
     reward_animation(exe, mono=True)
 
 
+def reward_length(t, key, before):
+    """Sends the answer key and follows the track to its restored card: the seconds from the key
+    to the restored card, or None when no animation ran (a wrong answer)."""
+    sent = time.monotonic()
+    t.send(key)
+    moved = False
+    while time.monotonic() - sent < 4.0:
+        t.pump(0.003)
+        now = time.monotonic()
+        same = track_difference(before, track(t)) is None
+        if not same:
+            moved = True
+        elif moved:
+            return now - sent
+        elif "out of" in t.text(3) and "is correct!" not in t.text(25) and now - sent > 0.5:
+            return None
+    return None
+
+
+def test_rewards_after_a_pause_keep_their_length(exe):
+    """Two rewards, each answered after a few idle seconds, take their 1.10 s: the delay schedule
+    starts afresh after a wait instead of catching up (0.02 s) or running late."""
+    import test_questions
+    test_questions.load_data()
+    checks = Checks()
+    lengths = []
+    with ZarnipTerm(exe) as t:
+        for _ in range(40):
+            question = wait_for_question(t)
+            kind, digit, _ = test_questions.plan(question, t, checks)
+            key = TRIVIA.get(question) if kind == "trivia" else (str(digit) if digit else None)
+            if key is None:
+                t.send("1")
+                t.wait_for(lambda s: s.text(19, 2).strip() != question, timeout=5,
+                           what="the next question")
+                continue
+            time.sleep(3.0)  # the pause before answering
+            t.pump(0)
+            before = track(t)
+            length = reward_length(t, key, before)
+            checks.true(length is not None, "the right answer to %r ran no animation" % question)
+            if length is None:
+                break
+            lengths.append(length)
+            if len(lengths) == 2:
+                break
+        checks.equal(len(lengths), 2, "two rewards measured")
+        for n, length in enumerate(lengths, 1):
+            checks.true(1.0 <= length <= 1.7,
+                        "reward %d after a 3 s pause took %.3f s (1.10 s nominal)" % (n, length))
+        print("  reward lengths after a pause: %s" % ", ".join("%.3f s" % x for x in lengths))
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code after Escape")
+        finish(checks, t)
+
+
 def screen_saver(exe, mono):
     checks = Checks()
     with ZarnipTerm(exe, no_color=mono) as t:
@@ -152,4 +208,5 @@ def test_screen_saver_monochrome(exe):
 
 if __name__ == "__main__":
     run_tests([test_reward_animation_colour, test_reward_animation_monochrome,
+               test_rewards_after_a_pause_keep_their_length,
                test_screen_saver_colour, test_screen_saver_monochrome], sys.argv[1])

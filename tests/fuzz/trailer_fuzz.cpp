@@ -36,12 +36,6 @@ void run_exit_chain(Program& p) {
   while (p.exit.exit_proc) std::exchange(p.exit.exit_proc, nullptr)(p);
 }
 
-void close_all(Transit& t) {
-  for (ByteFile* f : {&t.config_file, &t.glim, &t.bus_array_file, &t.bus_array_read_file,
-                      &t.bstime_block, &t.cityblock, &t.extra_bus_file, &t.brix})
-    file_close(*f);
-}
-
 // Runs step; true if it returned, false if it ended the program the defined way.
 template <typename F>
 bool survives(Program& p, F step) {
@@ -78,6 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       });
     run_exit_chain(p);
   }
-  close_all(p.transit);
-  return 0;
+  return 0;  // p's handles close with it
 }

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "questions/history.h"
+#include "questions/question.h"
+#include "quiz/dispatcher.h"
 #include "quiz/program.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
@@ -94,6 +98,37 @@ inline TrailerContents small_network() {
   return c;
 }
 
+// Bus-stop record k (from 1) of the network for the fixed rules, sorted by stop name: every
+// stop has commuter-rail routes only, so that a rule alone can make it a bus stop.
+enum RuleRecord {
+  rule_blandford = 1,     // (2, 12): the first stop of the B branch's street run
+  rule_colburne,          // (2, 28): its last
+  rule_fenwood_road,      // (1, 16): one of the five names that always count as both
+  rule_kenmore,           // (2, 11): just before the street run
+  rule_longwood,          // (1, 14) "longwood avenue": a subway stop like the others
+  rule_longwood_l,        // extra stop 1 "longwood avenuel": the name as the five have it
+  rule_malden_rail,       // (7, 2) C3: a commuter-rail record before ...
+  rule_malden_bus,        // (7, 2) 99: ... a bus record of the same stop
+  rule_museum,            // (1, 13)
+  rule_northeastern,      // (1, 12)
+  rule_south_huntington,  // (1, 17)
+  rule_wallingford,       // (2, 29): just after the street run
+  rule_record_count = rule_wallingford
+};
+
+// The trailer of the network for the fixed rules.
+inline TrailerContents rule_network() {
+  TrailerContents c;
+  c.bus_stops = {
+      small_rec(2, 12, "C1"), small_rec(2, 28, "C1"), small_rec(1, 16, "C1"),
+      small_rec(2, 11, "C1"), small_rec(1, 14, "C1"), small_rec(9, 1, "C1"),
+      small_rec(7, 2, "C3"),  small_rec(7, 2, "99"),  small_rec(1, 13, "C1"),
+      small_rec(1, 12, "C1"), small_rec(1, 17, "C1"), small_rec(2, 29, "C1"),
+  };
+  c.extra_stops = {"longwood avenuel"};
+  return c;
+}
+
 // Loads contents into p as start-up would: the tables, the records, the index and the file.
 inline void load_trailer_contents(Program& p, const TrailerContents& c, const std::string& path) {
   build_network_tables(p.transit);
@@ -106,14 +141,19 @@ inline void load_trailer_contents(Program& p, const TrailerContents& c, const st
   p.transit.number_points_interest = static_cast<int16_t>(c.points_index.size());
 }
 
-// The generator tests' common ground: a program on the small network with scripted draws.
+// The generator tests' common ground: a program on the small network (or the network a test
+// gives) with scripted draws. What a generator returns is taken into the quiz as the
+// dispatcher takes it.
 struct GeneratorTest : ::testing::Test {
   Program p;
-  TrailerContents contents = small_network();
-  FixtureExecutable exe{contents};
+  TrailerContents contents;
+  FixtureExecutable exe;
   ScriptedDraws rng;
-  Dispatch d{"", "", 0, false, p.quiz.correct, p.quiz.numchoice};
+  Question d;  // the question last made, empty when none was
   bool nogood = false;
+
+  explicit GeneratorTest(TrailerContents network = small_network())
+      : contents(std::move(network)), exe(contents) {}
 
   void SetUp() override {
     load_trailer_contents(p, contents, exe.path());
@@ -123,6 +163,16 @@ struct GeneratorTest : ::testing::Test {
     file_close(p.transit.extra_bus_file);
     file_close(p.transit.brix);
     EXPECT_TRUE(rng.draws.empty()) << rng.draws.size() << " scripted draws left";
+  }
+  // The answered questions, as the dispatcher hands them to a generator.
+  answered_history history() const {
+    return ::answered(p.quiz.HISTORY_ARRAY, p.quiz.NO_QUESTIONS_ASKED);
+  }
+  // Takes what a generator returned: nogood when nothing, else the question into the quiz.
+  void take(const std::optional<Question>& made) {
+    nogood = !made;
+    d = made.value_or(Question{});
+    if (made) take_question(p.quiz, *made);
   }
   // Records an answered question.
   void answered(uint8_t kind, int16_t line, uint8_t stop) {

@@ -97,3 +97,14 @@ void use_executable(Program& p, const std::string& path) {
   struct stat st {};
   p.transit.exe_size = ::stat(path.c_str(), &st) == 0 ? static_cast<int32_t>(st.st_size) : 0;
 }
+
+// The number of file descriptors this process has open now (the listing's own included, so
+// compare two counts).
+int open_fd_count() {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}

@@ -53,3 +53,7 @@ class FixtureExecutable {
 
 // Points p's executable at path, as start-up does: exe_name, and exe_size from the file.
 void use_executable(Program& p, const std::string& path);
+
+// The number of file descriptors this process has open now (the listing's own included, so
+// compare two counts).
+int open_fd_count();

@@ -1,5 +1,7 @@
 #include "virtual_platform.h"
 
+#include <algorithm>
+
 void VirtualPlatform::type(std::string_view text, int64_t at_ms) {
   for (char ch : text) type_code(static_cast<uint8_t>(ch), at_ms);
 }
@@ -44,6 +46,16 @@ uint8_t VirtualPlatform::read_key() {
 }
 
 void VirtualPlatform::delay(int ms) { advance_to(now + ms); }
+
+bool VirtualPlatform::delay_or_key(int ms) {
+  const int64_t deadline = now + std::max(0, ms);
+  if (!keys.empty() && keys.front().at_ms <= deadline) {
+    advance_to(keys.front().at_ms);
+    return true;
+  }
+  advance_to(deadline);
+  return false;
+}
 
 TimeOfDay VirtualPlatform::time_of_day() {
   const int64_t base =

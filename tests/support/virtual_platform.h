@@ -43,6 +43,7 @@ class VirtualPlatform : public Platform {
   bool wait_key(int64_t timeout_ms) override;
   uint8_t read_key() override;
   void delay(int ms) override;
+  bool delay_or_key(int ms) override;
   int64_t now_ms() override { return now; }
   TimeOfDay time_of_day() override;
   bool monochrome() override { return mono; }

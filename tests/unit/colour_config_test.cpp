@@ -1,5 +1,3 @@
-#include "config/colour_config.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +11,7 @@
 #include <utility>
 
 #include "config/config_writer.h"
+#include "quiz/colour_setting.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
 #include "screen_text.h"
@@ -54,7 +53,6 @@ struct ConfigTest : ::testing::Test {
     p.console.platform = &vp;
     contents.config = {1, 1, 0, 1, 0};
   }
-  void TearDown() override { file_close(p.transit.config_file); }
 
   // Reads the record as start-up does.
   void start_on(const FixtureExecutable& f) {
@@ -175,7 +173,7 @@ TEST_F(ConfigTest, ColourRecolouringPaintsTheQuestionAreaAndRedrawsTheCard) {
   q.console.total_SCREEN = expected;
   q.palette.color = true;
   set_palette(q.palette, true);
-  actual_draw_car(q);
+  actual_draw_car(q.console, q.palette);
   EXPECT_EQ(s, q.console.total_SCREEN);
   EXPECT_EQ(cell(s, 70, 3).attrib, 15) << "rows 1 to 17 keep their attributes";
   EXPECT_EQ(p.console.TextAttr, 0x1F);
@@ -247,9 +245,8 @@ TEST_F(ConfigTest, ExecutableThatCannotBeReplacedAtTheScreenShowsMessageA) {
 TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   FixtureExecutable f(contents);
   p.transit.exe_name = f.path();
-  file_fault = [](FileStep step, int32_t&) -> uint16_t {
-    return step == FileStep::close ? 100 : 0;
-  };
+  FileFault fault(
+      [](FileStep step, int32_t&) -> uint16_t { return step == FileStep::close ? 100 : 0; });
   vp.type("k");
   std::string how = "returned";
   try {
@@ -257,7 +254,6 @@ TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   } catch (const ProgramStop& s) {
     how = "halt(" + std::to_string(s.code) + ")";
   }
-  file_fault = nullptr;
   EXPECT_EQ(how, "halt(0)");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find.EXE file on disk ");
 }
@@ -269,9 +265,8 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     Program q;
     q.console.platform = &vp;
     q.transit.exe_name = f.path();
-    file_fault = [failing](FileStep step, int32_t&) -> uint16_t {
-      return step == failing ? 100 : 0;
-    };
+    FileFault fault(
+        [failing](FileStep step, int32_t&) -> uint16_t { return step == failing ? 100 : 0; });
     vp.type("k");
     std::string how = "returned";
     try {
@@ -279,10 +274,8 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     } catch (const ProgramStop& s) {
       how = "halt(" + std::to_string(s.code) + ")";
     }
-    file_fault = nullptr;
     EXPECT_EQ(how, "halt(0)");
     EXPECT_EQ(text_at(q.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
-    file_close(q.transit.config_file);
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <random>
 #include <string>
 
+#include "question_fixture.h"
 #include "questions/trivia.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
@@ -24,7 +27,7 @@ struct Dispatcher : ::testing::Test {
 
   void SetUp() override {
     p.console.platform = &v;
-    fill_trivia_table(p.quiz);
+    fill_trivia_table(p.quiz.trivia);
     set_palette(p.palette, true);
     p.palette.color = true;
     p.rng.scripted = [this](int n) {
@@ -43,7 +46,7 @@ struct Dispatcher : ::testing::Test {
       return 0;
     };
   }
-  void ask() { ask_question(p, p.quiz.correct, p.quiz.numchoice); }
+  void ask() { ask_question(p); }
   // The stop code of a call that must end the quiz; -1 when it returned.
   int ask_expecting_stop() {
     try {
@@ -57,7 +60,7 @@ struct Dispatcher : ::testing::Test {
     return screen_text(p.console.total_SCREEN, row, from, to);
   }
   void use_up_trivia() {
-    for (int x = 1; x <= 20; ++x) p.quiz.other[x].clear();
+    for (int x = 1; x <= 20; ++x) p.quiz.trivia.other[x].clear();
   }
 };
 
@@ -151,8 +154,8 @@ TEST_F(Dispatcher, FailedTriviaDrawsAreNotCounted) {
 
 TEST_F(Dispatcher, ATriviaRowMissedFiftyTimesIsRedrawnWithoutCounting) {
   use_up_trivia();
-  p.quiz.other[6] = "There is an unused tunnel at Boylston Street";
-  p.quiz.otherans[6] = 1;
+  p.quiz.trivia.other[6] = "There is an unused tunnel at Boylston Street";
+  p.quiz.trivia.otherans[6] = 1;
   for (int k = 0; k < 19; ++k) kinds.push_back(9);
   kinds.push_back(11);  // fifty draws of row 1 miss row 6
   kinds.push_back(12);  // then row 6 is found
@@ -186,6 +189,65 @@ TEST_F(Dispatcher, AsksTheLastQuestionAtTwoNinetyEightAndStopsAtTwoNinetyNine) {
   EXPECT_EQ(ask_expecting_stop(), 0);
   EXPECT_EQ(kind_draws, 0);  // nothing is drawn any more
   EXPECT_EQ(text(24, 30, 50), "that's all for today!");
+}
+
+// The trivia statements not yet used.
+long statements_left(const trivia_table& t) {
+  return std::count_if(t.other.begin() + 1, t.other.end(),
+                       [](const std::string& s) { return !s.empty(); });
+}
+
+// The small network behind the dispatcher: every kind can make its question.
+struct DispatcherOnSmallNetwork : GeneratorTest {
+  VirtualPlatform v;
+  void SetUp() override {
+    GeneratorTest::SetUp();
+    p.console.platform = &v;
+    fill_trivia_table(p.quiz.trivia);
+    set_palette(p.palette, true);
+  }
+};
+
+// Which generator a draw runs, told by the range of its first draw and by the question it made.
+TEST_F(DispatcherOnSmallNetwork, EachDrawRunsTheGeneratorOfItsKind) {
+  struct Kind {
+    uint8_t kind;
+    int first_range;  // the first draw of its generator
+  };
+  const Kind line{1, 9}, bus{2, small_record_count}, point{3, 7}, trivia{4, 20};
+  const Kind by_draw[13] = {{},    line,  line,  line,  line,   bus,   bus,
+                            point, point, point, point, trivia, trivia};
+  for (int choice = 1; choice <= 12; ++choice) {
+    SCOPED_TRACE(choice);
+    std::mt19937 engine(static_cast<uint32_t>(choice));
+    std::vector<int> ranges;
+    p.rng.scripted = [&](int n) {
+      ranges.push_back(n);
+      if (ranges.size() == 1) return choice - 1;
+      return std::uniform_int_distribution<int>(0, n - 1)(engine);
+    };
+    const long left = statements_left(p.quiz.trivia);
+    ask_question(p);
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], 12);
+    EXPECT_EQ(ranges[1], by_draw[choice].first_range);
+    EXPECT_EQ(entry().question_type, by_draw[choice].kind);
+    const std::string question = trimmed_screen_text(p.console.total_SCREEN, 19, 2);
+    switch (by_draw[choice].kind) {
+      case 1:
+        EXPECT_TRUE(question.starts_with("What line is ") || question.starts_with("Is "))
+            << question;
+        break;
+      case 2:
+        EXPECT_TRUE(question.ends_with(" is  BOTH  a subway and bus stop?")) << question;
+        break;
+      case 3:
+        EXPECT_TRUE(question.starts_with("What stop is the point of interest ")) << question;
+        break;
+      default:
+        EXPECT_EQ(statements_left(p.quiz.trivia), left - 1) << "a statement is used up";
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "quiz/program.h"
 #include "screen_text.h"
+#include "trailer_fixture.h"
 #include "virtual_platform.h"
 
 namespace {
@@ -110,24 +111,32 @@ TEST_F(ExitProcedure, HandsOnToTheEarlierHandlerAndClosesTheFiles) {
   ASSERT_EQ(file_open_read(p.transit.brix, "/proc/self/exe"), 0);
   Myexit(p);
   EXPECT_LT(p.transit.brix.fd, 0);
-  EXPECT_EQ(p.exit.IOCode, 103);  // the last close: extra_bus_file was never opened
+  EXPECT_LT(p.transit.extra_bus_file.fd, 0);  // never opened: skipped without a stop
   ASSERT_TRUE(p.exit.exit_proc);
   p.exit.exit_proc(p);
   EXPECT_EQ(earlier_ran, 1);
 }
 
-TEST(HeapFuncAndRiteln, HeapFuncAsksForANullBlockAndRitelnEndsTheLine) {
-  EXPECT_EQ(HeapFunc(4000), 1);
-  VirtualPlatform v;
-  Program p;
-  p.console.platform = &v;
-  GotoXY(p.console, 10, 3);
-  riteln(p);
-  EXPECT_EQ(p.console.cursor_row, 3);  // show is off
-  p.exit.show = true;
-  riteln(p);
-  EXPECT_EQ(p.console.cursor_row, 4);
-  EXPECT_EQ(p.console.cursor_column, 1);
+TEST_F(ExitProcedure, ClosesBothDataFilesAndSwallowsTheirCloseErrors) {
+  const int before = open_fd_count();
+  ASSERT_EQ(file_open_read(p.transit.brix, "/proc/self/exe"), 0);
+  ASSERT_EQ(file_open_read(p.transit.extra_bus_file, "/proc/self/exe"), 0);
+  int closes = 0;
+  {
+    FileFault fault([&](FileStep step, int32_t&) -> uint16_t {
+      return step == FileStep::close ? (++closes, uint16_t{100}) : uint16_t{0};
+    });
+    Myexit(p);
+  }
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(open_fd_count(), before);
+  // The rest of the exit went on as usual.
+  EXPECT_EQ(text(12, 36, 58), "Your score is 0 Percent");
+  EXPECT_TRUE(v.shown_cursor_visible);
+  EXPECT_EQ(v.shown_cursor_row, 14);
+  ASSERT_TRUE(p.exit.exit_proc);
+  p.exit.exit_proc(p);
+  EXPECT_EQ(earlier_ran, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -19,87 +20,17 @@
 
 #include "questions/line_question.h"
 #include "questions/text_routines.h"
+#include "quiz/dispatcher.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "screen_text.h"
+#include "shipped_data.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_loaders.h"
 #include "virtual_platform.h"
 
 namespace {
-
-// ---------------------------------------------------------------- the data files, read anew
-
-struct Row {
-  std::string file;
-  int line;
-  std::string text;  // what the row says about the stop
-};
-
-// What the TSV files of data/ say, read without the packer.
-struct DataFiles {
-  std::map<std::string, std::vector<Row>> bus_at;   // stop -> bus routes serving it
-  std::map<std::string, std::vector<Row>> rail_at;  // stop -> commuter-rail lines serving it
-  std::vector<std::pair<std::string, std::string>> points;  // name, stop
-  std::vector<int> point_lines;
-  std::set<std::string> stops;  // every stop name the routes use
-  bool present = false;
-};
-
-std::vector<std::vector<std::string>> read_rows(const std::string& path, std::vector<int>& lines) {
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream in(path);
-  std::string text;
-  int line = 0;
-  while (std::getline(in, text)) {
-    if (++line == 1) continue;  // the header
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream s(text);
-    while (std::getline(s, field, '\t')) fields.push_back(field);
-    rows.push_back(fields);
-    lines.push_back(line);
-  }
-  return rows;
-}
-
-void read_routes(const std::string& dir, const char* file,
-                 std::map<std::string, std::vector<Row>>& at, std::set<std::string>& stops) {
-  std::vector<int> lines;
-  const auto rows = read_rows(dir + "/" + file, lines);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    if (rows[r].size() < 2) continue;
-    size_t from = 0;
-    const std::string& list = rows[r][1];
-    for (;;) {
-      const size_t bar = list.find(" | ", from);
-      const std::string stop =
-          list.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
-      at[stop].push_back({file, lines[r], "route " + rows[r][0]});
-      stops.insert(stop);
-      if (bar == std::string::npos) break;
-      from = bar + 3;
-    }
-  }
-}
-
-DataFiles read_data_files() {
-  DataFiles d;
-  const std::string dir = ZARNIP_DATA_DIR;
-  if (!std::filesystem::exists(dir + "/routes.tsv")) return d;
-  d.present = true;
-  read_routes(dir, "routes.tsv", d.bus_at, d.stops);
-  read_routes(dir, "commuter_rail.tsv", d.rail_at, d.stops);
-  for (const auto& row : read_rows(dir + "/points.tsv", d.point_lines))
-    d.points.emplace_back(row.at(0), row.size() > 1 ? row[1] : "");
-  return d;
-}
-
-const DataFiles& data_files() {
-  static const DataFiles d = read_data_files();
-  return d;
-}
 
 // ---------------------------------------------------------------- what the rules say
 
@@ -114,55 +45,6 @@ const std::array<std::string, 10> labels = {"",
                                             "ORANGE LINE",
                                             "BLUE LINE",
                                             "COMMUTER RAIL"};
-
-// The listed names of the subway-and-bus question, 1..18, and which of them are "True".
-const std::array<std::string, 19> listed = {"",
-                                            "allston street",
-                                            "boston college",
-                                            "colburne",
-                                            "fordham rd",
-                                            "long avenue",
-                                            "mount hood",
-                                            "south street",
-                                            "summit",
-                                            "wallingford",
-                                            "warren",
-                                            "blandford street",
-                                            "babcock street",
-                                            "charles",
-                                            "government center",
-                                            "museum",
-                                            "pleasant",
-                                            "science park",
-                                            "state"};
-const std::set<std::string> always_both = {"museum", "northeastern", "longwood avenuel",
-                                           "south huntington", "fenwood road"};
-
-struct Tables {
-  Transit t;
-  Tables() { build_network_tables(t); }
-  bool on_line(int n, const std::string& name) const {
-    for (int s = 1; s <= t.lengthoflyne[n]; ++s)
-      if (systm_name(t, n, s) == name) return true;
-    return false;
-  }
-  bool subway(const std::string& name) const {
-    for (int n = 1; n <= 8; ++n)
-      if (on_line(n, name)) return true;
-    return false;
-  }
-  // The B branch from Blandford Street to Colburne, where the cars run beside the buses.
-  bool b_branch_street(const std::string& name) const {
-    for (int s = 12; s <= 28; ++s)
-      if (systm_name(t, 2, s) == name) return true;
-    return false;
-  }
-};
-
-const Tables& tables() {
-  static const Tables t;
-  return t;
-}
 
 // The stored names whose display form is `shown`.
 std::vector<std::string> names_shown_as(const std::string& shown,
@@ -206,6 +88,7 @@ struct Seen {
   int numchoice;
   std::array<std::string, 7> answers;
   std::set<int> accepted;
+  std::set<int> true_by_data;  // the choices the data make true (trivia: the accepted ones)
   int correct;
 };
 
@@ -214,6 +97,7 @@ struct Totals {
   std::array<long, 4> draws{};         // dispatcher draws by kind 1..4
   std::array<long, 10> line_labels{};  // line questions by label, 9 = commuter rail
   long questions = 0, games = 0, right = 0, empty_slots = 0;
+  long wrong_but_true = 0;  // questions where a choice marked wrong is true by the data
   std::map<std::string, std::set<std::string>> looks_wrong;  // report -> example questions
 };
 
@@ -300,6 +184,7 @@ struct Game {
     } else {
       s.kind = trivia_kind;
       EXPECT_EQ(s.entry.question_type, 4);
+      s.true_by_data = s.accepted;  // the statements are not in data/
     }
     return s;
   }
@@ -329,19 +214,18 @@ struct Game {
       for (int n = 1; n <= 9; ++n) {
         if (labels[n] != a) continue;
         label = true;
-        // A label is right when a line that carries it serves the stop (RED: either branch).
-        if (n <= 8 && tab.on_line(n, s.name)) right.insert(m);
+        // A label is right when a line that carries it serves the stop (RED: either branch),
+        // COMMUTER RAIL when a commuter-rail line stops there.
+        if (n <= 8 ? tab.on_line(n, s.name) : data.rail_at.count(s.name) > 0) right.insert(m);
       }
       EXPECT_TRUE(label) << "choice " << m << " '" << a << "' is no label";
       EXPECT_TRUE(families.insert(a.substr(0, 4)).second)
           << "two choices of family " << a.substr(0, 4);
     }
-    EXPECT_EQ(s.accepted, right) << "the accepted keys are not the lines that serve " << s.name;
+    s.true_by_data = right;
+    EXPECT_EQ(s.accepted, right) << "the accepted keys are not the lines that serve " << s.name
+                                 << ": " << rows_of(data.rail_at, s.name);
     EXPECT_EQ(s.answers[s.correct], labels[s.entry.line]);
-    if (data.rail_at.count(s.name))
-      looks_wrong(
-          "(by rule) COMMUTER RAIL is never right in a line question, even at a commuter-rail stop",
-          s.question);
     totals.line_labels[static_cast<size_t>(s.entry.line)]++;
   }
 
@@ -354,6 +238,7 @@ struct Game {
     EXPECT_EQ(s.answers[1], "True ");
     EXPECT_EQ(s.answers[2], "False ");
     const bool rail = data.rail_at.count(s.name) > 0;
+    s.true_by_data = {rail ? 1 : 2};
     EXPECT_EQ(s.accepted, std::set<int>{rail ? 1 : 2})
         << s.name << ": " << rows_of(data.rail_at, s.name);
     totals.line_labels[9]++;
@@ -372,8 +257,12 @@ struct Game {
       EXPECT_EQ(s.entry.stop, 0);
       s.name = listed[static_cast<size_t>(k)];
       EXPECT_EQ(cap(s.name), shown);
-      EXPECT_EQ(s.accepted, std::set<int>{k == 11 || k == 12 ? 1 : 2});
-      truly_both = tab.subway(s.name) && data.bus_at.count(s.name) > 0;
+      // Judged as a stop when records have the name, else by its fixed answer.
+      const bool both =
+          has_routes(data, s.name) ? rules_say_both(data, s.name) : listed_fixed_both(k);
+      EXPECT_EQ(s.accepted, std::set<int>{both ? 1 : 2})
+          << s.name << ": " << rows_of(data.bus_at, s.name) << rows_of(data.rail_at, s.name);
+      truly_both = data_says_both(data, s.name);
     } else {
       s.name = stored_name(shown, s.question);
       const bool subway = tab.subway(s.name);
@@ -387,6 +276,7 @@ struct Game {
                         " (" + rows_of(data.bus_at, s.name) + ")",
                     s.question);
     }
+    s.true_by_data = {truly_both ? 1 : 2};
     const bool said_both = s.accepted.count(1) > 0;
     if (s.kind == bus_list_kind && said_both != truly_both)
       looks_wrong(std::string("listed name answered ") + (said_both ? "True" : "False") +
@@ -424,6 +314,7 @@ struct Game {
       const std::string& c = s.answers[a];
       EXPECT_FALSE(c.empty() || c == " ") << "choice " << a;
       distinct.insert(c);
+      if (right_stops.count(c)) s.true_by_data.insert(a);
       if (a == *s.accepted.begin()) continue;
       EXPECT_TRUE(all_names.count(c)) << "wrong choice '" << c << "' is no stop of the data";
       if (right.compare(0, 5, "hynes") == 0) {
@@ -507,19 +398,18 @@ struct Game {
     for (const Seen& s : seen) {
       totals.shown[s.kind]++;
       totals.questions++;
+      for (int a = 1; a <= s.numchoice; ++a)
+        if (!s.accepted.count(a) && s.true_by_data.count(a)) {
+          totals.wrong_but_true++;
+          looks_wrong("a choice marked wrong is true by the data", s.question);
+          break;
+        }
     }
     EXPECT_LE(std::count_if(seen.begin(), seen.end(),
                             [](const Seen& s) { return s.kind == trivia_kind; }),
               20);
   }
 };
-
-std::vector<uint8_t> shipped_executable() {
-  std::ifstream in(ZARNIP_TRAILER, std::ios::binary);
-  std::vector<uint8_t> bytes{'\x7f', 'E', 'L', 'F', '\n'};
-  bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return bytes;
-}
 
 std::string percent(long part, long whole) {
   char buf[32];
@@ -565,6 +455,8 @@ TEST(FullGame, SeveralSeededGamesOnTheShippedDataFollowTheRulesAndTheData) {
         << ": " << totals.line_labels[n] << " = " << percent(totals.line_labels[n], asked_line)
         << " (odds of a draw " << percent(static_cast<long>(label_odds[n] * 1e6), 1000000) << ")\n";
   out << "  empty choice slots in line questions: " << totals.empty_slots << "\n";
+  out << "questions where a choice marked wrong is true by the data: " << totals.wrong_but_true
+      << "\n";
   out << "questions that look wrong because of the data:\n";
   for (const auto& [why, examples] : totals.looks_wrong) {
     out << "  " << why << "\n";
@@ -572,6 +464,7 @@ TEST(FullGame, SeveralSeededGamesOnTheShippedDataFollowTheRulesAndTheData) {
   }
   std::cout << out.str();
   EXPECT_EQ(totals.games, games);
+  EXPECT_EQ(totals.wrong_but_true, 0);
 }
 
 // The label draws of the line question on their own: a fresh history at every call, so the
@@ -590,12 +483,12 @@ TEST(FullGame, LineQuestionLabelsComeWithTheirOdds) {
   constexpr int calls = 45000;
   std::array<long, 10> count{};
   for (int i = 0; i < calls; ++i) {
-    Dispatch d{"", "", 0, false, p.quiz.correct, p.quiz.numchoice};
-    bool nogood = false;
     p.quiz.correct = p.quiz.secondcorrect = p.quiz.thirdcorrect = 0;
-    ask_line(p, d, 1, nogood);
-    ASSERT_FALSE(nogood);
-    count[d.numberchoice == 2 ? 9 : static_cast<size_t>(p.quiz.HISTORY_ARRAY[1].line)]++;
+    const std::optional<Question> made =
+        ask_line(p.transit, answered(p.quiz.HISTORY_ARRAY, 0), p.rng, 1);
+    ASSERT_TRUE(made.has_value());
+    take_question(p.quiz, *made);
+    count[p.quiz.numchoice == 2 ? 9 : static_cast<size_t>(p.quiz.HISTORY_ARRAY[1].line)]++;
   }
   file_close(p.transit.extra_bus_file);
   const double odds[10] = {0,        1 / 18.0, 1 / 18.0, 1 / 18.0, 1 / 18.0,

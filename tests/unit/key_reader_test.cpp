@@ -41,7 +41,7 @@ struct KeyReaderTest : ::testing::Test {
         cell(p.console.total_SCREEN, column, row) =
             pc_char{static_cast<uint8_t>('a' + (column + row * 7) % 26),
                     static_cast<uint8_t>((column * 5 + row) % 128)};
-    actual_draw_car(p);
+    actual_draw_car(p.console, p.palette);
     GotoXY(p.console, 33, 24);
     p.console.TextAttr = 0x1E;
     theCursor(p.console, false);
@@ -133,7 +133,7 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
       platform.type("2", key_at);
       const int64_t presents_before = platform.presents;
 
-      EXPECT_EQ(rreadkey(p), '2');
+      EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '2');
       if (key_just_before) {
         EXPECT_FALSE(animation_start().has_value());
         EXPECT_EQ(platform.now, key_at);  // returned the moment the key came
@@ -166,7 +166,7 @@ TEST_F(KeyReaderTest, KeyAtAnyMomentEndsTheAnimationAndIsReturned) {
       const char key = static_cast<char>('1' + run % 6);
       platform.type(std::string(1, key), key_at);
 
-      EXPECT_EQ(rreadkey(p), key);
+      EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), key);
       EXPECT_LE(platform.now - key_at, 5);
       EXPECT_TRUE(platform.keys.empty());
       expect_quiz_screen_back();
@@ -180,7 +180,7 @@ TEST_F(KeyReaderTest, ExtendedKeyGivesZeroAndLeavesTheScanCode) {
   start(true);
   platform.type_code(0, 26'543);
   platform.type_code(72, 26'543);
-  EXPECT_EQ(rreadkey(p), 0);
+  EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), 0);
   EXPECT_EQ(ReadKey(p.console), 72);
   expect_quiz_screen_back();
 }
@@ -193,7 +193,7 @@ TEST_F(KeyReaderTest, ColourPassesStopAtTheRedSignalInTheirBodyColour) {
   // Pass 1: body draw unused, a 700 ms pause. Pass 2: blue body, a 1350 + 620 ms stop.
   script({{5, {3, 1}}, {1700, {100, 100}}, {20, {1, 1}}, {1000, {250}}, {300, {120}}});
   platform.type("4", 21'010 + 14'000);
-  EXPECT_EQ(rreadkey(p), '4');
+  EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '4');
 
   const std::optional<int64_t> s = animation_start();
   ASSERT_TRUE(s.has_value());
@@ -229,7 +229,7 @@ TEST_F(KeyReaderTest, SignalClearedDuringThePauseLetsTheNextCarThrough) {
   // Pass 2: magenta body.
   script({{5, {0, 4}}, {1700, {1000, 100}}, {4, {0, 3}}, {500, {100}}, {20, {1, 1}}});
   platform.type("1", 21'010 + 12'000);
-  EXPECT_EQ(rreadkey(p), '1');
+  EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '1');
   EXPECT_EQ(standing_times(0x5F, 0), std::vector<int64_t>{74});
   // Red from departure step 20: 1350 ms of steps, then 999 ms of pause and the 100 ms wait.
   // After the green the pause resumes from 100 and runs to 1600: 1501 ms to the next pass.
@@ -255,7 +255,7 @@ TEST_F(KeyReaderTest, MonochromePassesAlwaysStopWithoutLamps) {
   record_changes();
   script({{5, {2, 2}}, {1000, {300, 10}}, {300, {200, 50}}, {1700, {0, 0}}, {20, {1, 1}}});
   platform.type("3", 21'010 + 14'000);
-  EXPECT_EQ(rreadkey(p), '3');
+  EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '3');
 
   const std::optional<int64_t> s = animation_start();
   ASSERT_TRUE(s.has_value());

@@ -11,6 +11,8 @@ const std::string green_e = "GREEN E Heath LINE", green_b = "GREEN B Boston Coll
                   commuter = "COMMUTER RAIL";
 
 struct LineQuestionTest : GeneratorTest {
+  explicit LineQuestionTest(TrailerContents network = small_network())
+      : GeneratorTest(std::move(network)) {}
   // Scripts the draws that pick label `line` (9: the commuter rail through the first branch).
   void pick_label(int line) {
     if (line <= 4) {
@@ -27,7 +29,7 @@ struct LineQuestionTest : GeneratorTest {
   }
   void run() {
     new_question();
-    ask_line(p, d, 1, nogood);
+    take(ask_line(p.transit, history(), p.rng, 1));
   }
   void expect_choices(const std::string& a1, const std::string& a2, const std::string& a3) {
     EXPECT_EQ(p.quiz.answers[1], a1);
@@ -36,7 +38,7 @@ struct LineQuestionTest : GeneratorTest {
   }
 };
 
-TEST_F(LineQuestionTest, TransferStationTakesTheOtherFamilyAsRightButNeverTheCommuterRail) {
+TEST_F(LineQuestionTest, TransferStationTakesTheOtherFamilyAndTheCommuterRailAsRight) {
   pick_label(7);
   rng.add(19, 5);  // north station, a commuter-rail stop as well
   rng.add(3, 1);   // the right label in slot 2
@@ -50,8 +52,7 @@ TEST_F(LineQuestionTest, TransferStationTakesTheOtherFamilyAsRightButNeverTheCom
   expect_choices(green_e, orange, commuter);
   EXPECT_EQ(p.quiz.correct, 2);
   EXPECT_EQ(p.quiz.secondcorrect, 1);
-  EXPECT_EQ(p.quiz.thirdcorrect, 0) << "the commuter rail label is never right";
-  EXPECT_EQ(d.check, commuter);
+  EXPECT_EQ(p.quiz.thirdcorrect, 3) << "its records have commuter-rail routes: a third right key";
   EXPECT_EQ(entry().question_type, 1);
   EXPECT_EQ(entry().line, 7);
   EXPECT_EQ(entry().stop, 6);
@@ -80,6 +81,44 @@ TEST_F(LineQuestionTest, SlotStaysEmptyAfterThirtyRefusedDraws) {
   expect_choices(green_e, "", red);
   EXPECT_EQ(p.quiz.correct, 3);
   EXPECT_EQ(p.quiz.secondcorrect, 1);
+}
+
+struct CommuterLabelCase {
+  int line;
+  int stop;
+  const char* question;
+  bool right;  // COMMUTER RAIL, offered in slot 2, is right as well
+};
+
+// The stop's own records decide: wherever they stand among the sorted records, and whichever
+// of them carries the commuter-rail route.
+TEST_F(LineQuestionTest, CommuterRailLabelIsRightWhereARecordOfTheStopIsACommuterRoute) {
+  const CommuterLabelCase cases[] = {
+      {6, 10, "What line is South Station a stop on?", true},  // after a bus record of the stop
+      {2, 12, "What line is Blandford Street a stop on?", true},
+      {1, 13, "What line is Museum a stop on?", true},
+      {2, 29, "What line is Wallingford a stop on?", true},  // the second last record
+      {7, 6, "What line is North Station a stop on?", true},
+      {5, 8, "What line is Park Street a stop on?", false},  // a bus route only
+      {1, 1, "What line is Lechmere a stop on?", false},     // the bus record names (1, 1)
+      {1, 9, "What line is Copley a stop on?", false},
+      {8, 1, "What line is Wonderland a stop on?", false},  // no record at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    pick_label(c.line);
+    rng.add(p.transit.lengthoflyne[c.line], c.stop - 1);
+    rng.add(3, 0);
+    rng.add(9, 8);                    // slot 2: COMMUTER RAIL
+    rng.add(9, c.line == 8 ? 6 : 7);  // slot 3: BLUE, or ORANGE on the Blue Line
+    run();
+    EXPECT_EQ(d.question_string, c.question);
+    EXPECT_EQ(p.quiz.answers[2], commuter);
+    EXPECT_EQ(p.quiz.correct, 1);
+    EXPECT_EQ(p.quiz.secondcorrect, c.right ? 2 : 0);
+    EXPECT_EQ(p.quiz.thirdcorrect, 0);
+    EXPECT_TRUE(rng.draws.empty());
+  }
 }
 
 struct StopDrawCase {
@@ -209,6 +248,34 @@ TEST_F(LineQuestionTest, NoBusRecordsMakesEveryCommuterAttemptARepeat) {
   for (int i = 0; i < 100; ++i) pick_label(9);
   run();
   EXPECT_TRUE(nogood);
+}
+
+struct LineRuleTest : LineQuestionTest {
+  LineRuleTest() : LineQuestionTest(rule_network()) {}
+};
+
+// Malden Center's commuter-rail record sorts before its bus record: drawn on the bus record,
+// the walk goes down to the start of the stop's run and finds the commuter route there.
+TEST_F(LineRuleTest, CommuterRailQuestionWalksDownToTheStartOfTheStopsRun) {
+  for (RuleRecord record : {rule_malden_bus, rule_malden_rail}) {
+    SCOPED_TRACE(record);
+    pick_label(9);
+    rng.add(rule_record_count, record - 1);
+    run();
+    EXPECT_EQ(d.question_string, "Is Malden Center a commuter rail stop?");
+    EXPECT_EQ(p.quiz.correct, 1);
+  }
+
+  // And the same run makes COMMUTER RAIL a right choice of the line question about the stop.
+  pick_label(7);
+  rng.add(19, 1);  // malden center
+  rng.add(3, 0);
+  rng.add(9, 8);  // slot 2: COMMUTER RAIL
+  rng.add(9, 7);  // slot 3: BLUE
+  run();
+  EXPECT_EQ(d.question_string, "What line is Malden Center a stop on?");
+  expect_choices(orange, commuter, blue);
+  EXPECT_EQ(p.quiz.secondcorrect, 2);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,45 @@ TEST_F(NetworkTables, EachLineHasItsStopCountTerminalsAndNoGaps) {
     for (int s = 1; s <= l.stops; ++s) EXPECT_FALSE(systm_name(t, l.line, s).empty()) << s;
     for (int s = l.stops + 1; s <= 33; ++s) EXPECT_TRUE(systm_name(t, l.line, s).empty()) << s;
   }
+}
+
+// The published network, one stop a row (line, stop number, name), kept beside the tests so
+// that a misspelt or misplaced name in the built-in tables shows as a difference.
+struct PublishedStop {
+  int line, stop;
+  std::string name;
+};
+
+std::vector<PublishedStop> published_stops() {
+  const auto path =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "support" / "subway_lines.tsv";
+  std::ifstream in(path);
+  std::vector<PublishedStop> out;
+  std::string row;
+  std::getline(in, row);  // header
+  while (std::getline(in, row)) {
+    std::istringstream fields(row);
+    PublishedStop s;
+    std::string line, stop;
+    std::getline(fields, line, '\t');
+    std::getline(fields, stop, '\t');
+    std::getline(fields, s.name);
+    s.line = std::stoi(line);
+    s.stop = std::stoi(stop);
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST_F(NetworkTables, EveryNameIsThePublishedOneCharacterForCharacter) {
+  const auto published = published_stops();
+  ASSERT_EQ(published.size(), 166u) << "subway_lines.tsv not found or short";
+  int rows_of_line[nolynes + 1] = {};
+  for (const PublishedStop& s : published) {
+    EXPECT_EQ(systm_name(t, s.line, s.stop), s.name) << "line " << s.line << " stop " << s.stop;
+    ++rows_of_line[s.line];
+  }
+  for (int l = 1; l <= nolynes; ++l) EXPECT_EQ(t.lengthoflyne[l], rows_of_line[l]) << l;
 }
 
 TEST_F(NetworkTables, NamedStopsSitWhereTheQuizExpectsThem) {

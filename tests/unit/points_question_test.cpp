@@ -13,7 +13,7 @@ constexpr int point_amtrak = 2, point_durgin = 3, point_strawberries = 4, point_
 struct PointsQuestionTest : GeneratorTest {
   void run() {
     new_question();
-    ask_points(p, d, 3, nogood);
+    take(ask_points(p.transit, history(), p.rng, 3));
   }
   // Scripts one attempt at the wrong choices: the four records drawn.
   void choice_attempt(std::initializer_list<SmallRecord> records) {

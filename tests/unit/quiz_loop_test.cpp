@@ -27,7 +27,7 @@ struct QuizLoop : ::testing::Test {
 
   void SetUp() override {
     p.console.platform = &v;
-    fill_trivia_table(p.quiz);
+    fill_trivia_table(p.quiz.trivia);
     build_network_tables(p.transit);
     p.palette.color = true;
     set_palette(p.palette, true);
@@ -223,7 +223,7 @@ TEST_F(QuizLoop, EscapeEndsTheQuizAtAnyPointWithTheCursorShown) {
   EXPECT_EQ(v.keys.size(), 1u);  // the 4 after it is never read
   EXPECT_TRUE(v.shown_cursor_visible);
   // The statement is used up although it was never answered.
-  EXPECT_TRUE(p.quiz.other[19].empty());
+  EXPECT_TRUE(p.quiz.trivia.other[19].empty());
 }
 
 TEST_F(QuizLoop, KeysTypedBeforeTheQuestionAreThrownAway) {
@@ -283,7 +283,7 @@ TEST_F(QuizLoop, TheKeyThatEndsTheScreenSaverCounts) {
     VirtualPlatform idle;
     Program q;
     q.console.platform = &idle;
-    fill_trivia_table(q.quiz);
+    fill_trivia_table(q.quiz.trivia);
     set_palette(q.palette, true);
     q.palette.color = true;
     bool asked = false;

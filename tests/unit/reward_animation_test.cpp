@@ -44,7 +44,7 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
         cell(p.console.total_SCREEN, column, row) =
             pc_char{static_cast<uint8_t>('A' + (column * 3 + row) % 26),
                     static_cast<uint8_t>((column + row * 5) % 128)};
-    actual_draw_car(p);
+    actual_draw_car(p.console, p.palette);
     GotoXY(p.console, 30, 24);
     p.console.TextAttr = 0x9E;
     before = p.console.total_SCREEN;
@@ -106,7 +106,7 @@ TEST_P(RewardAnimationTest, ShowsEachStepOnScheduleThenPutsEverythingBack) {
   platform.type_code(0, 300);
   platform.type_code(72, 300);
 
-  subway_car(p);
+  subway_car(p.console, p.palette, p.rng);
 
   const int64_t stop = c.colour ? 0 : 500 + c.stop_draw;
   EXPECT_EQ(platform.now, 1100 + stop);

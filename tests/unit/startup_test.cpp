@@ -34,13 +34,6 @@ struct StartupTest : ::testing::Test {
       contents.bus_stops.push_back({9, static_cast<uint16_t>(k % 384 + 1), "1", 1, 0, 'm', 0});
     contents.extra_stops = {"va hospital", "oak square"};
   }
-  void TearDown() override {
-    for (ByteFile* f : {&p.transit.glim, &p.transit.bus_array_file, &p.transit.bus_array_read_file,
-                        &p.transit.bstime_block, &p.transit.cityblock, &p.transit.extra_bus_file,
-                        &p.transit.brix, &p.transit.config_file})
-      file_close(*f);
-  }
-
   std::string start() { return start(p); }
   void run_exit_chain() { run_exit_chain(p); }
   // Runs Initvemo as main does: a stop unwinds, then the exit handlers run in turn.
@@ -71,7 +64,7 @@ struct StartupTest : ::testing::Test {
     TextColor(q.console, 15);
     TextBackground(q.console, 0);
     ClrScr(q.console);
-    actual_draw_car(q);
+    actual_draw_car(q.console, q.palette);
     return q.console.total_SCREEN;
   }
 };
@@ -86,7 +79,6 @@ TEST_F(StartupTest, PreparesEverythingTheQuizReads) {
   EXPECT_EQ(p.transit.exe_name, f.path());
   EXPECT_EQ(p.transit.exe_size, static_cast<int32_t>(f.bytes().size()));
   EXPECT_EQ(p.exit.savetextattr, 0x1E);
-  EXPECT_TRUE(p.exit.show);
   EXPECT_TRUE(p.palette.color);
   EXPECT_EQ(p.palette.Ggreen, 10);
   EXPECT_EQ(p.palette.Yelloww, 14);
@@ -138,8 +130,6 @@ TEST_F(StartupTest, ColourComesFromTheRecordUnlessTheTerminalIsMonochrome) {
     EXPECT_EQ(q.palette.Ggreen, c.colour ? 10 : 15);
     EXPECT_EQ(q.console.total_SCREEN, title_card_alone(c.colour));
     EXPECT_EQ(q.config_rec.color, c.stored) << "the record is kept as read";
-    for (ByteFile* h : {&q.transit.bus_array_file, &q.transit.cityblock, &q.transit.extra_bus_file})
-      file_close(*h);
   }
 }
 
@@ -199,13 +189,15 @@ TEST_F(StartupTest, AStopWhileLoadingShowsTheExitScreen) {
   FixtureExecutable f(contents);
   vp.exe_path = f.path();
   int seeks = 0;
-  file_fault = [&](FileStep step, int32_t&) -> uint16_t {
-    // The configuration seek is the first; the bus-stop seek comes after the points index's.
-    return step == FileStep::seek && ++seeks == 3 ? 156 : 0;
-  };
-  const std::string how = start();
-  file_fault = nullptr;
-  EXPECT_EQ(how, "halt(0)");
+  const int fds_before = open_fd_count();
+  {
+    FileFault fault([&](FileStep step, int32_t&) -> uint16_t {
+      // The configuration seek is the first; the bus-stop seek comes after the points index's.
+      return step == FileStep::seek && ++seeks == 3 ? 156 : 0;
+    });
+    EXPECT_EQ(start(), "halt(0)");
+  }
+  EXPECT_EQ(open_fd_count(), fds_before) << "every handle closed by the stop and the exit";
   EXPECT_EQ(row_text(p.console.total_SCREEN, 10).substr(35), "Zarnip");
   EXPECT_EQ(earlier_handler_runs, 1);
 }
@@ -221,12 +213,26 @@ TEST_F(StartupTest, TwoRunsDrawDifferentSequences) {
   Initvemo(q);
   std::vector<int> first, second;
   for (int i = 0; i < 8; ++i) {
-    first.push_back(Random(p, 1000));
-    second.push_back(Random(q, 1000));
+    first.push_back(Random(p.rng, 1000));
+    second.push_back(Random(q.rng, 1000));
   }
   EXPECT_NE(first, second);
-  for (ByteFile* h : {&q.transit.bus_array_file, &q.transit.cityblock, &q.transit.extra_bus_file})
-    file_close(*h);
+}
+
+TEST_F(StartupTest, KeepsOpenOnlyTheHandlesTheLookupsReadUntilTheExitClosesThem) {
+  FixtureExecutable f(contents);
+  vp.exe_path = f.path();
+  const int before = open_fd_count();
+  ASSERT_EQ(start(), "returned");
+  EXPECT_EQ(open_fd_count(), before + 1) << "extra_bus_file alone, at its block";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(get_name(p.transit, 1), "oak square");
+    resetbrix(p.transit);
+    read_point(p.transit, 1);
+  }
+  EXPECT_EQ(open_fd_count(), before + 2) << "extra_bus_file and brix, reopened, not added";
+  run_exit_chain();
+  EXPECT_EQ(open_fd_count(), before);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_P(TitleCardTest, DrawsEveryCellOfTheCardAndLeavesTheRestAlone) {
   GotoXY(p.console, 7, 3);
   p.console.TextAttr = 0x9C;
 
-  actual_draw_car(p);
+  actual_draw_car(p.console, p.palette);
 
   total_screen_t expected = before;
   for (const Piece& piece : card.pieces)

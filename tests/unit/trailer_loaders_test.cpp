@@ -22,15 +22,14 @@ struct FaultAt {
 
 struct FaultScope {
   std::map<FileStep, int> seen;
-  explicit FaultScope(std::optional<FaultAt> fault) {
-    file_fault = [this, fault](FileStep step, int32_t& limit) -> uint16_t {
-      const int n = ++seen[step];
-      if (!fault || fault->step != step || fault->nth != n) return 0;
-      if (fault->limit >= 0 && limit > fault->limit) limit = fault->limit;
-      return fault->code;
-    };
-  }
-  ~FaultScope() { file_fault = nullptr; }
+  FileFault guard;
+  explicit FaultScope(std::optional<FaultAt> fault)
+      : guard([this, fault](FileStep step, int32_t& limit) -> uint16_t {
+          const int n = ++seen[step];
+          if (!fault || fault->step != step || fault->nth != n) return 0;
+          if (fault->limit >= 0 && limit > fault->limit) limit = fault->limit;
+          return fault->code;
+        }) {}
 };
 
 // How a load ended.
@@ -71,19 +70,16 @@ struct LoaderTest : ::testing::Test {
           {std::to_string(k), static_cast<int16_t>(2300 + k), 0, 1, 15, 0});
     for (int k = 1; k <= 262; ++k) contents.points_index.push_back(static_cast<int16_t>(263 - k));
   }
-  void TearDown() override {
-    for (ByteFile* f : {&p.transit.glim, &p.transit.bus_array_file, &p.transit.bus_array_read_file,
-                        &p.transit.bstime_block, &p.transit.cityblock, &p.transit.extra_bus_file})
-      file_close(*f);
-  }
 };
 
 TEST_F(LoaderTest, ShippedSizesLoadEveryRecordOfEveryBlock) {
   FixtureExecutable f(contents, std::string(3333, 'x'));
   use_executable(p, f.path());
   p.transit.exe_size = 0;  // measured again by the loaders
+  const int fds_before = open_fd_count();
   load_points_index_key_to_array(p.transit);
   load_route_data(p.transit);
+  EXPECT_EQ(open_fd_count(), fds_before + 1) << "only extra_bus_file is left open";
   const Transit& t = p.transit;
   EXPECT_EQ(t.exe_size, static_cast<int32_t>(3333 + 44955));
   ASSERT_EQ(t.number_points_interest, 262);
@@ -109,9 +105,10 @@ TEST_F(LoaderTest, PointsIndexOfAFileShorterThanTheBlockIsEmpty) {
   FixtureExecutable f(std::vector<uint8_t>(523, 1));
   use_executable(p, f.path());
   p.transit.number_points_interest = 9;
+  const int fds_before = open_fd_count();
   load_points_index_key_to_array(p.transit);
   EXPECT_EQ(p.transit.number_points_interest, 0);
-  EXPECT_LT(p.transit.glim.fd, 0) << "closed again";
+  EXPECT_EQ(open_fd_count(), fds_before) << "closed again";
 }
 
 TEST_F(LoaderTest, PointsIndexIsTheLast524BytesOfAnyFile) {
@@ -145,67 +142,54 @@ TEST_F(LoaderTest, PointsIndexFailures) {
     SCOPED_TRACE(c.what);
     Program q;
     use_executable(q, f.path());
+    const int fds_before = open_fd_count();
     FaultScope scope(c.fault);
     EXPECT_EQ(describe(run([&] { load_points_index_key_to_array(q.transit); })), c.outcome);
     EXPECT_EQ(q.transit.number_points_interest, c.points);
-    file_close(q.transit.glim);
+    EXPECT_EQ(open_fd_count(), fds_before) << "the index's handle is closed on every way out";
   }
 }
 
+// The file steps of the route-data load, in order: open bus_array_file; open
+// bus_array_read_file, size, seek, read; open bstime_block, size, seek, read; open cityblock,
+// seek, read; open extra_bus_file, seek.
+struct RouteCase {
+  const char* what;
+  FaultAt fault;
+  std::string outcome;
+  int16_t bus, times;
+  bool cities_loaded, extra_open;
+};
+// clang-format off
+const RouteCase route_data_cases[] = {
+  {"no fault", {FileStep::open, 99}, "returned", 824, 186, true, true},
+  {"first open fails: nothing loaded", {FileStep::open, 1, 5}, "returned", 0, 0, false, true},
+  {"reading open fails", {FileStep::open, 2, 2}, "runtime error 2", 0, 0, false, false},
+  {"size fails", {FileStep::size, 1, 100}, "runtime error 100", 0, 0, false, false},
+  {"bus-stop seek fails", {FileStep::seek, 1, 156}, "halt(0)", 0, 0, false, false},
+  {"bus-stop read fails", {FileStep::read, 1, 100}, "runtime error 100", 0, 0, false, false},
+  {"bus-stop read short", {FileStep::read, 1, 0, 14 * 10 + 13}, "returned", 10, 186, true, true},
+  {"bus-stop read empty", {FileStep::read, 1, 0, 13}, "returned", 0, 0, false, true},
+  {"bus-time open fails", {FileStep::open, 3, 5}, "returned", 824, 0, true, true},
+  {"bus-time size fails", {FileStep::size, 2, 100}, "returned", 824, 0, true, true},
+  {"bus-time seek fails", {FileStep::seek, 2, 156}, "halt(0)", 824, 0, false, false},
+  {"bus-time read fails", {FileStep::read, 2, 100}, "runtime error 100", 824, 0, false, false},
+  {"bus-time read short", {FileStep::read, 2, 0, 11 * 7 + 10}, "returned", 824, 7, true, true},
+  {"city open fails", {FileStep::open, 4, 2}, "halt(0)", 824, 186, false, false},
+  {"city seek fails", {FileStep::seek, 3, 156}, "halt(0)", 824, 186, false, false},
+  {"city read fails", {FileStep::read, 3, 100}, "runtime error 100", 824, 186, false, false},
+  {"extra stops open fails: ignored", {FileStep::open, 5, 2}, "returned", 824, 186, true, false},
+  {"extra stops seek fails: ignored", {FileStep::seek, 4, 156}, "returned", 824, 186, true, true},
+};
+// clang-format on
+
 TEST_F(LoaderTest, RouteDataFailurePaths) {
   FixtureExecutable f(contents);
-  // The file steps of the load, in order: open bus_array_file; open bus_array_read_file, size,
-  // seek, read; open bstime_block, size, seek, read; open cityblock, seek, read; open
-  // extra_bus_file, seek.
-  struct Case {
-    const char* what;
-    FaultAt fault;
-    std::string outcome;
-    int16_t bus, times;
-    bool cities_loaded, extra_open;
-  };
-  const Case cases[] = {
-      {"no fault", {FileStep::open, 99}, "returned", 824, 186, true, true},
-      {"first open fails: nothing loaded", {FileStep::open, 1, 5}, "returned", 0, 0, false, true},
-      {"reading open fails", {FileStep::open, 2, 2}, "runtime error 2", 0, 0, false, false},
-      {"size fails", {FileStep::size, 1, 100}, "runtime error 100", 0, 0, false, false},
-      {"bus-stop seek fails", {FileStep::seek, 1, 156}, "halt(0)", 0, 0, false, false},
-      {"bus-stop read fails", {FileStep::read, 1, 100}, "runtime error 100", 0, 0, false, false},
-      {"bus-stop read short",
-       {FileStep::read, 1, 0, 14 * 10 + 13},
-       "returned",
-       10,
-       186,
-       true,
-       true},
-      {"bus-stop read empty", {FileStep::read, 1, 0, 13}, "returned", 0, 0, false, true},
-      {"bus-time open fails", {FileStep::open, 3, 5}, "returned", 824, 0, true, true},
-      {"bus-time size fails", {FileStep::size, 2, 100}, "returned", 824, 0, true, true},
-      {"bus-time seek fails", {FileStep::seek, 2, 156}, "halt(0)", 824, 0, false, false},
-      {"bus-time read fails", {FileStep::read, 2, 100}, "runtime error 100", 824, 0, false, false},
-      {"bus-time read short", {FileStep::read, 2, 0, 11 * 7 + 10}, "returned", 824, 7, true, true},
-      {"city open fails", {FileStep::open, 4, 2}, "halt(0)", 824, 186, false, false},
-      {"city seek fails", {FileStep::seek, 3, 156}, "halt(0)", 824, 186, false, false},
-      {"city read fails", {FileStep::read, 3, 100}, "runtime error 100", 824, 186, false, false},
-      {"extra stops open fails: ignored",
-       {FileStep::open, 5, 2},
-       "returned",
-       824,
-       186,
-       true,
-       false},
-      {"extra stops seek fails: ignored",
-       {FileStep::seek, 4, 156},
-       "returned",
-       824,
-       186,
-       true,
-       true},
-  };
-  for (const Case& c : cases) {
+  for (const RouteCase& c : route_data_cases) {
     SCOPED_TRACE(c.what);
     Program q;
     use_executable(q, f.path());
+    const int fds_before = open_fd_count();
     {
       FaultScope scope(c.fault);
       EXPECT_EQ(describe(run([&] { load_route_data(q.transit); })), c.outcome);
@@ -215,13 +199,12 @@ TEST_F(LoaderTest, RouteDataFailurePaths) {
     EXPECT_EQ(t.no_time_records, c.times);
     EXPECT_EQ(t.city_array[824] == contents.cities[823], c.cities_loaded);
     EXPECT_EQ(t.extra_bus_file.fd >= 0, c.extra_open);
+    // The loaders' own handles are closed however the load ended; only extra_bus_file stays.
+    EXPECT_EQ(open_fd_count(), fds_before + (c.extra_open ? 1 : 0));
     if (c.bus > 0) {
       const auto last = static_cast<size_t>(c.bus);
       EXPECT_EQ((*t.bus_array)[last], contents.bus_stops[last - 1]);
     }
-    for (ByteFile* h : {&q.transit.bus_array_file, &q.transit.bus_array_read_file,
-                        &q.transit.bstime_block, &q.transit.cityblock, &q.transit.extra_bus_file})
-      file_close(*h);
   }
 }
 

@@ -23,10 +23,6 @@ struct LookupTest : ::testing::Test {
       contents.points.push_back(
           {"place " + std::to_string(k), "stop " + std::to_string(k), 33, 4212});
   }
-  void TearDown() override {
-    file_close(p.transit.extra_bus_file);
-    file_close(p.transit.brix);
-  }
   // Puts the given records into bus_array 1.. and points the program at f.
   void load(const FixtureExecutable& f, const std::vector<bus_array_record>& records) {
     use_executable(p, f.path());
@@ -80,6 +76,26 @@ TEST_F(LookupTest, ExtraStopLengthByteAboveCapacityReadsThirtyCharacters) {
   for (int i = 1; i < 31; ++i) raw[i] = static_cast<uint8_t>('a' + i % 26);
   poke_extra_stop(f, 1, raw);
   EXPECT_EQ(get_name(p.transit, 1), std::string(reinterpret_cast<const char*>(raw + 1), 30));
+}
+
+TEST_F(LookupTest, LookupsReopenTheirTwoHandlesInsteadOfAddingOnes) {
+  FixtureExecutable f(contents);
+  load(f, {rec(9, 1), rec(9, 3)});
+  const int before = open_fd_count();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(get_name(p.transit, 1), "va hospital");
+    EXPECT_EQ(get_name(p.transit, 2), "dudley");
+    resetbrix(p.transit);
+    read_point(p.transit, 2);
+  }
+  EXPECT_EQ(open_fd_count(), before + 2);
+  // A failed reopen leaves nothing open either.
+  p.transit.exe_name = f.directory() + "/gone";
+  EXPECT_EQ(get_name(p.transit, 1), " ");
+  EXPECT_LT(p.transit.extra_bus_file.fd, 0);
+  EXPECT_THROW(resetbrix(p.transit), ProgramStop);
+  EXPECT_LT(p.transit.brix.fd, 0);
+  EXPECT_EQ(open_fd_count(), before);
 }
 
 TEST_F(LookupTest, ExtraStopOfAMissingExecutableIsOneBlank) {

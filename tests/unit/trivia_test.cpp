@@ -2,31 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "quiz/dispatcher.h"
 #include "quiz/program.h"
 
 namespace {
 
 struct Trivia : ::testing::Test {
   Program p;
-  Dispatch d{{}, {}, 0, false, p.quiz.correct, p.quiz.numchoice};
+  Question d;              // the question last made
   std::vector<int> draws;  // the n of every Random(n) made
   int next_row = 1;        // the row the next draw picks
 
   void SetUp() override {
-    fill_trivia_table(p.quiz);
+    fill_trivia_table(p.quiz.trivia);
     p.rng.scripted = [this](int n) {
       draws.push_back(n);
       return next_row - 1;
     };
   }
+  // Asks for a statement and takes it into the quiz as the dispatcher does.
   bool ask() {
-    bool nogood = false;
-    d.question_string.clear();
-    ask_other(p, d, 4, nogood);
-    return !nogood;
+    d = Question{};
+    const std::optional<Question> made = ask_other(p.quiz.trivia, p.rng, 4);
+    if (made) {
+      d = *made;
+      take_question(p.quiz, *made);
+    }
+    return made.has_value();
   }
 };
 
@@ -64,7 +70,7 @@ TEST_F(Trivia, EachRowAsksItsStatementWithItsChoicesAndRightAnswer) {
   p.quiz.NO_QUESTIONS_ASKED = 7;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.row);
-    EXPECT_EQ(p.quiz.other[r.row], r.statement);
+    EXPECT_EQ(p.quiz.trivia.other[r.row], r.statement);
     next_row = r.row;
     p.quiz.correct = 0;
     p.quiz.HISTORY_ARRAY[8] = {};
@@ -72,7 +78,7 @@ TEST_F(Trivia, EachRowAsksItsStatementWithItsChoicesAndRightAnswer) {
     EXPECT_EQ(d.question_string, r.statement);
     EXPECT_EQ(p.quiz.correct, r.right);
     EXPECT_EQ(p.quiz.answers[p.quiz.correct], r.right_text);
-    EXPECT_TRUE(p.quiz.other[r.row].empty());
+    EXPECT_TRUE(p.quiz.trivia.other[r.row].empty());
     EXPECT_EQ(p.quiz.HISTORY_ARRAY[8].question_type, 4);
     EXPECT_EQ(p.quiz.secondcorrect, 0);
     EXPECT_EQ(p.quiz.thirdcorrect, 0);
@@ -110,12 +116,12 @@ TEST_F(Trivia, DrawsOneToTwentyAndLeavesTheHistoryPlaceAlone) {
 
 TEST_F(Trivia, AUsedRowIsSkippedAndFiftyMissesFail) {
   for (int x = 1; x <= 20; ++x)
-    if (x != 12) p.quiz.other[x].clear();
+    if (x != 12) p.quiz.trivia.other[x].clear();
   next_row = 5;  // always an emptied row
   p.quiz.numchoice = 3;
   EXPECT_FALSE(ask());
   EXPECT_EQ(draws.size(), 50u);
-  EXPECT_EQ(p.quiz.other[12], "The surface D line is free INBOUND");
+  EXPECT_EQ(p.quiz.trivia.other[12], "The surface D line is free INBOUND");
   EXPECT_EQ(p.quiz.numchoice, 3);  // nothing was made
 
   // A miss followed by a hit: the row is found on the second draw.

@@ -1,8 +1,10 @@
 #pragma once
+// The colour setting of the run: read from the executable at start-up, changed by the
+// configuration screen behind the key "S".
 struct Program;
 
 // Reads the configuration record, sets the palette, clears the screen, draws the title card;
 // returns whether to draw in colour.
 bool subway_car_color(Program& p);
-// The configuration screen behind the key "S": asks, writes the record, recolours the screen.
+// The configuration screen: asks, writes the record, recolours the screen.
 void update_configuration(Program& p);

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Fails when an #include crosses the layers: each folder of src/ may include only the folders
+listed for it below, so the folder map stays the program's dependency graph.
+
+    scripts/check-layers.py [repository root]
+"""
+import pathlib
+import re
+import sys
+
+# What each layer may include, besides itself.
+ALLOWED = {
+    "runtime": set(),
+    "console": {"runtime"},
+    "transit": {"runtime"},
+    "config": {"runtime", "console", "transit"},
+    "screens": {"runtime", "console", "config"},
+    "questions": {"runtime", "transit"},
+    "quiz": {"runtime", "console", "transit", "config", "screens", "questions"},
+    # The packer reads and writes the trailer's layout; it never draws.
+    "tools": {"runtime", "transit"},
+}
+LAYERS = set(ALLOWED) - {"tools"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def layer_of(path, root):
+    """The layer a source file belongs to, or None for a program's entry point."""
+    rel = path.relative_to(root)
+    if rel.parts[0] == "tools":
+        return "tools"
+    if rel.parts[0] == "src" and len(rel.parts) > 2:
+        return rel.parts[1]
+    return None  # src/main.cpp and its kind: they put the program together
+
+
+def crossings(root):
+    found = []
+    files = [p for d in ("src", "tools") for p in (root / d).rglob("*")
+             if p.suffix in (".h", ".cpp", ".in")]
+    for path in sorted(files):
+        layer = layer_of(path, root)
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match or "/" not in match.group(1):
+                continue
+            target = match.group(1).split("/")[0]
+            if target not in LAYERS:
+                continue
+            if layer is None:
+                continue
+            if layer not in ALLOWED:
+                found.append(f"{path.relative_to(root)}:{number}: folder {layer} is no layer")
+            elif target != layer and target not in ALLOWED[layer]:
+                found.append(f"{path.relative_to(root)}:{number}: {layer}/ may not include "
+                             f"{match.group(1)}")
+    return found
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
+                        pathlib.Path(__file__).resolve().parent.parent)
+    found = crossings(root)
+    for line in found:
+        print(line)
+    if found:
+        print(f"{len(found)} include(s) cross the layers")
+        return 1
+    print("layers: no include crosses them")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,41 @@
+#include "screens/car_run.h"
+
+#include "screens/car_track.h"
+
+SavedConsole save_console(const Console& c) {
+  return SavedConsole{c.total_SCREEN, c.TextAttr, WhereX(c), WhereY(c)};
+}
+
+void restore_console(Console& c, const SavedConsole& saved) {
+  Window(c, 1, 1, 80, 25);
+  c.total_SCREEN = saved.screen;
+  c.TextAttr = saved.attr;
+  GotoXY(c, saved.x, saved.y);
+}
+
+bool car_wait(Console& c, const CarPacing& pace, int ms) {
+  if (pace.key_ends) return delay_or_key(c, ms);
+  // Without looking at the keyboard: keys typed meanwhile stay queued for the quiz.
+  for (int i = 0; i < ms; ++i) Delay(c, 1);
+  return false;
+}
+
+bool car_arrives(Console& c, const total_screen_t& car, const CarPacing& pace) {
+  for (int z = track_right_column; z >= 1; --z) {
+    for (int row = track_top_row; row <= track_bottom_row; ++row)
+      copy_arrival_row(car, c.total_SCREEN, z, row);
+    if (car_wait(c, pace, pace.step_ms(z))) return false;
+  }
+  return true;
+}
+
+bool car_departs(Console& c, const Palette& palette, const total_screen_t& car,
+                 const CarPacing& pace) {
+  for (int z = 1; z <= track_right_column; ++z) {
+    if (z == 20) show_red_aspect(c, palette);
+    for (int row = track_top_row; row <= track_bottom_row; ++row)
+      copy_departure_row(car, c.total_SCREEN, z, row);
+    if (car_wait(c, pace, pace.step_ms(z))) return false;
+  }
+  return true;
+}

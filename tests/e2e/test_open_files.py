@@ -1,0 +1,51 @@
+"""The real program's handles on its own file: after start-up only the extra stop names stay
+open, the lookups reopen theirs rather than add new ones, and none is left behind a question."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+
+
+def handles_on(pid, path):
+    """How many of the process's descriptors are open on path."""
+    target = os.path.realpath(path)
+    count = 0
+    for entry in os.listdir("/proc/%d/fd" % pid):
+        try:
+            if os.path.realpath(os.readlink("/proc/%d/fd/%s" % (pid, entry))) == target:
+                count += 1
+        except OSError:  # closed while we looked
+            pass
+    return count
+
+
+def wait_for_question(t, asked):
+    """Waits for the whole question that follows `asked` counted answers."""
+    t.wait_for(lambda s: s.text(3, 55).rstrip().endswith(" out of %d" % asked)
+               and s.text(19, 2).strip() != "" and s.text(21, 10, 12) == "1  "
+               and " is correct!" not in s.text(25), timeout=20,
+               what="the question after %d answers" % asked)
+    t.settle(0.1)
+
+
+def test_only_the_lookup_handles_stay_open(exe):
+    checks = Checks()
+    with ZarnipTerm(exe) as t:
+        wait_for_question(t, 0)
+        seen = [handles_on(t.pid, t.exe)]
+        for asked in range(1, 13):
+            t.send("1")  # every question has a choice 1
+            wait_for_question(t, asked)
+            seen.append(handles_on(t.pid, t.exe))
+        # The extra stop names from start-up on, the points of interest once one was asked.
+        checks.true(all(1 <= n <= 2 for n in seen),
+                    "handles on the executable per question: %s, want 1 or 2 each" % seen)
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code")
+        finish(checks, t)
+
+
+if __name__ == "__main__":
+    run_tests([test_only_the_lookup_handles_stay_open], sys.argv[1])
