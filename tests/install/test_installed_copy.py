@@ -79,6 +79,12 @@ def install(root):
     env = dict(os.environ, DESTDIR=stage)
     subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr"], env=env, check=True,
                    stdout=subprocess.DEVNULL)
+    # Readable by everyone, as a package's files are, whatever the umask of this run.
+    for top, dirs, files in os.walk(stage):
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            os.chmod(path, os.stat(path).st_mode | 0o444 | (0o111 if os.path.isdir(path) else 0))
+    os.chmod(stage, 0o755)
     return stage
 
 
