@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "transit/byte_file.h"
@@ -54,8 +57,13 @@ off_t copy_all(int from, int to) {
   }
 }
 
+std::function<void(WriteStep)>& step_hook() {
+  static std::function<void(WriteStep)> hook;
+  return hook;
+}
+
 void step_done(WriteStep s) {
-  if (config_write_step) config_write_step(s);
+  if (step_hook()) step_hook()(s);
 }
 
 // Flushes the directory entry of a rename to disk; a failure changes nothing visible.
@@ -66,25 +74,124 @@ void sync_directory(const std::string& dir) {
   ::close(fd);
 }
 
+// The names of the file's extended attributes (none where the file system has none).
+bool attribute_names(int fd, std::vector<std::string>& names) {
+  names.clear();
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::vector<char> list(static_cast<size_t>(size));
+    const ssize_t n = ::flistxattr(fd, list.data(), list.size());
+    if (n < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (n < 0) return false;
+    for (size_t at = 0; at < static_cast<size_t>(n); at += names.back().size() + 1)
+      names.emplace_back(list.data() + at);
+    return true;
+  }
+}
+
+bool attribute_value(int fd, const std::string& name, std::vector<char>& value) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t n = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (n < 0 && errno == ERANGE) continue;
+    if (n < 0) return false;
+    value.resize(static_cast<size_t>(n));
+    return true;
+  }
+}
+
+// Gives the copy exactly the extended attributes of the original (ACLs and file capabilities
+// among them): those the copy got on its own (a directory's default ACL) go.
+bool copy_attributes(int original, int copy) {
+  std::vector<std::string> wanted, got;
+  if (!attribute_names(original, wanted) || !attribute_names(copy, got)) return false;
+  for (const std::string& name : got)
+    if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+        ::fremovexattr(copy, name.c_str()) != 0)
+      return false;
+  std::vector<char> value;
+  for (const std::string& name : wanted)
+    if (!attribute_value(original, name, value) ||
+        ::fsetxattr(copy, name.c_str(), value.data(), value.size(), 0) != 0)
+      return false;
+  return true;
+}
+
+// Gives the copy the original's owner, group, mode and extended attributes, after every write
+// (a write drops file capabilities and set-id bits). False when any of them cannot be kept.
+bool give_identity(int original, const struct stat& st, int copy) {
+  // The owner first: changing it drops the set-id bits and capabilities that follow it.
+  if (::fchown(copy, st.st_uid, st.st_gid) != 0) return false;
+  if (!copy_attributes(original, copy)) return false;
+  if (::fchmod(copy, st.st_mode & 07777) != 0) return false;
+  // The kernel may drop what it does not allow (a set-group-id bit for another group) silently.
+  struct stat now {};
+  return ::fstat(copy, &now) == 0 && now.st_uid == st.st_uid && now.st_gid == st.st_gid &&
+         (now.st_mode & 07777) == (st.st_mode & 07777);
+}
+
+// Opens the file to replace (the file itself, not a link that leads to it).
+uint16_t open_original(const std::string& path, std::string& real, int& fd, struct stat& st) {
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return io_result_of(errno, 101);
+  real = resolved;
+  fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return io_result_of(errno, 101);
+  uint16_t rc = 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    rc = 100;
+  else if (st.st_nlink > 1)
+    rc = 5;  // the other names would keep the old file: refused as for a read-only file
+  if (rc != 0) ::close(std::exchange(fd, -1));
+  return rc;
+}
+
+// Fills the copy: the original's bytes with the record's five at size - 44,955.
+uint16_t fill_copy(int original, const struct stat& st, int fd, const config_record& r) {
+  const off_t copied = copy_all(original, fd);
+  if (copied < 0) return io_result_of(errno, 101);
+  if (copied != st.st_size || copied < trailer::config_offset) return 100;
+  step_done(WriteStep::copied);
+
+  uint8_t bytes[trailer::config_size];
+  encode_config(r, bytes);
+  const off_t at = copied - trailer::config_offset;
+  ssize_t n;
+  do n = ::pwrite(fd, bytes, sizeof bytes, at);
+  while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(sizeof bytes)) return n < 0 ? io_result_of(errno, 101) : 101;
+  step_done(WriteStep::record_written);
+  return 0;
+}
+
+// Flushes the copy and renames it over the original.
+uint16_t put_in_place(int fd, const std::string& temp, const std::string& real) {
+  if (::fsync(fd) != 0) return io_result_of(errno, 101);
+  step_done(WriteStep::flushed);
+  if (::rename(temp.c_str(), real.c_str()) != 0) return io_result_of(errno, 101);
+  step_done(WriteStep::renamed);
+  return 0;
+}
+
 }  // namespace
+
+WriteStepHook::WriteStepHook(std::function<void(WriteStep)> hook)
+    : previous_(std::exchange(step_hook(), std::move(hook))) {}
+
+WriteStepHook::~WriteStepHook() { step_hook() = std::move(previous_); }
 
 // Replaces the file at path by a copy with the five bytes of r at its size - 44,955.
 uint16_t write_config(const std::string& path, const config_record& r) {
-  // Replace the file itself, not a link that leads to it.
-  char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return io_result_of(errno, 101);
-  const std::string real = resolved;
+  std::string real;
+  int original = -1;
+  struct stat st {};
+  if (const uint16_t rc = open_original(path, real, original, st)) return rc;
   std::string dir, base;
   split(real, dir, base);
   remove_stale_copies(real);
-
-  const int original = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (original < 0) return io_result_of(errno, 101);
-  struct stat st {};
-  if (::fstat(original, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(original);
-    return 100;
-  }
 
   std::string temp = dir + "/" + copy_prefix(base) + "XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -97,49 +204,15 @@ uint16_t write_config(const std::string& path, const config_record& r) {
   ::flock(fd, LOCK_EX);
   step_done(WriteStep::temp_created);
 
-  uint16_t rc = 0;
-  const off_t copied = copy_all(original, fd);
+  uint16_t rc = fill_copy(original, st, fd, r);
+  if (rc == 0) {
+    if (give_identity(original, st, fd))
+      step_done(WriteStep::identity_set);
+    else
+      rc = 5;  // the copy would not be the same file to its users: refused
+  }
   ::close(original);
-  if (copied < 0)
-    rc = io_result_of(errno, 101);
-  else if (copied != st.st_size || copied < trailer::config_offset)
-    rc = 100;
-  if (rc == 0) step_done(WriteStep::copied);
-
-  if (rc == 0) {
-    uint8_t bytes[trailer::config_size];
-    encode_config(r, bytes);
-    const off_t at = copied - trailer::config_offset;
-    ssize_t n;
-    do n = ::pwrite(fd, bytes, sizeof bytes, at);
-    while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof bytes))
-      rc = n < 0 ? io_result_of(errno, 101) : 101;
-    else
-      step_done(WriteStep::record_written);
-  }
-  if (rc == 0) {
-    // The owner first: changing it clears the set-id bits that the mode then puts back.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Not permitted for another user's file; the copy keeps ours.
-    }
-    if (::fchmod(fd, st.st_mode & 07777) != 0)
-      rc = io_result_of(errno, 101);
-    else
-      step_done(WriteStep::mode_set);
-  }
-  if (rc == 0) {
-    if (::fsync(fd) != 0)
-      rc = io_result_of(errno, 101);
-    else
-      step_done(WriteStep::flushed);
-  }
-  if (rc == 0) {
-    if (::rename(temp.c_str(), real.c_str()) != 0)
-      rc = io_result_of(errno, 101);
-    else
-      step_done(WriteStep::renamed);
-  }
+  if (rc == 0) rc = put_in_place(fd, temp, real);
   if (rc != 0) ::unlink(temp.c_str());
   ::close(fd);
   if (rc != 0) return rc;

@@ -22,10 +22,12 @@ int64_t next_blink_change(int64_t now_ms);
 bool has_blinking_cells(const total_screen_t& cells);
 bool has_blinking_cells(const std::array<pc_char, screen_columns>& row);
 
-// The SGR state of the terminal: default colours, or colour numbers, and reverse video.
+// The SGR state of the terminal: default colours, or colour numbers, reverse video, and bold
+// (only the monochrome tier's bright foreground is bold).
 struct SgrState {
   int fg = -1, bg = -1;  // console colour, -1 the terminal's default
   bool reverse = false;
+  bool bold = false;
   friend bool operator==(const SgrState&, const SgrState&) = default;
 };
 

@@ -10,9 +10,10 @@ constexpr char esc = '\x1b';
 
 // What the bytes at the front of the input are.
 struct Match {
-  enum Kind { key, drop, more, overlong } kind;  // overlong: drop it and the rest of it
-  size_t length = 0;                             // the bytes it covers
-  std::string codes;                             // the key codes, for a key
+  // overlong: drop it and the rest of it; string: drop it and the string it opens
+  enum Kind { key, drop, more, overlong, string } kind;
+  size_t length = 0;  // the bytes it covers
+  std::string codes;  // the key codes, for a key
 };
 
 Match key(size_t length, std::string codes) { return {Match::key, length, std::move(codes)}; }
@@ -22,6 +23,14 @@ Match extended(size_t length, uint8_t scan_code) {
 Match drop(size_t length) { return {Match::drop, length, {}}; }
 Match more() { return {Match::more, 0, {}}; }
 Match overlong(size_t length) { return {Match::overlong, length, {}}; }
+Match string_start() { return {Match::string, 2, {}}; }
+
+// The second byte of the escapes that open a string: OSC, DCS, APC, PM and SOS. Terminals send
+// them as reports (a colour, a setting); none is a key.
+bool opens_string(char ch) { return ch == ']' || ch == 'P' || ch == '_' || ch == '^' || ch == 'X'; }
+
+// ESC [ M and three bytes: an X10 mouse report, whose bytes are no keys whatever they are.
+constexpr size_t x10_mouse_length = 6;
 
 // The key of CSI n ~ (and rxvt's n ^, n @, n $ for the same key with Ctrl or Shift).
 int tilde_key(int n) {
@@ -110,6 +119,7 @@ int csi_key(std::string_view params, bool intermediates, char final) {
 Match match_csi(std::string_view b) {
   size_t i = 2;
   if (i >= b.size()) return more();
+  if (b[i] == 'M') return b.size() < x10_mouse_length ? more() : drop(x10_mouse_length);
   if (b[i] == '[') {
     if (i + 1 >= b.size()) return more();
     const char f = b[i + 1];
@@ -117,6 +127,8 @@ Match match_csi(std::string_view b) {
     return drop(i + 2);
   }
   bool intermediates = false;
+  // rxvt ends a shifted key with $; after private parameters (a reply) $ is an intermediate.
+  const bool private_params = b[i] >= '<' && b[i] <= '?';
   for (; i < b.size(); ++i) {
     const auto ch = static_cast<unsigned char>(b[i]);
     if (i > 40) return overlong(i);  // no key is this long
@@ -124,7 +136,7 @@ Match match_csi(std::string_view b) {
       if (intermediates) return drop(i);  // parameters after intermediates: not a sequence
       continue;
     }
-    if (ch == '$' || (ch >= 0x40 && ch <= 0x7E)) {
+    if ((ch == '$' && !private_params) || (ch >= 0x40 && ch <= 0x7E)) {
       const int k = csi_key(b.substr(2, i - 2), intermediates, static_cast<char>(ch));
       if (k < 0) return drop(i + 1);
       return extended(i + 1, static_cast<uint8_t>(k));
@@ -174,6 +186,8 @@ Match match_escape(std::string_view b, bool settle) {
     if (b[2] != '[' && b[2] != 'O') return key(1, "\x1b");
     m = match_escape(b.substr(1), false);
     if (m.kind != Match::more) m.length += 1;
+  } else if (opens_string(b[1])) {
+    return string_start();
   } else {
     return drop(2);  // Alt with a key: the console has no such key code here
   }
@@ -226,7 +240,8 @@ Match match_front(std::string_view b, bool settle) {
 
 void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
   if (bytes.empty()) return;
-  if (now_ms - last_byte_ms_ >= escape_wait_ms) skipping_ = false;  // a pause ends a sequence
+  tick(now_ms);  // what waited through a pause is settled before the new bytes
+  if (now_ms - last_byte_ms_ >= escape_wait_ms) dropping_ = Dropping::nothing;  // a pause ends it
   pending_.append(bytes);
   last_byte_ms_ = now_ms;
   decode(false);
@@ -247,19 +262,46 @@ uint8_t KeyDecoder::take() {
   return code;
 }
 
+// Drops the string's bytes up to its end: BEL, ST (ESC and a backslash), or an ESC that starts
+// something new, as terminals end a string at any ESC. False while a last ESC waits for more.
+bool KeyDecoder::drop_string(bool settle) {
+  const size_t end = pending_.find_first_of("\x07\x1b");
+  if (end == std::string::npos) {
+    pending_.clear();
+    return true;
+  }
+  if (pending_[end] == '\x07') {
+    pending_.erase(0, end + 1);
+  } else if (end + 1 < pending_.size()) {
+    pending_.erase(0, pending_[end + 1] == '\\' ? end + 2 : end);
+  } else if (settle) {
+    pending_.clear();  // the string's own ESC, cut short: no Escape key
+  } else {
+    pending_.erase(0, end);
+    return false;
+  }
+  dropping_ = Dropping::nothing;
+  return true;
+}
+
 void KeyDecoder::decode(bool settle) {
-  if (settle) skipping_ = false;
+  if (settle && dropping_ == Dropping::sequence) dropping_ = Dropping::nothing;
   while (!pending_.empty()) {
-    if (skipping_) {
+    if (dropping_ == Dropping::string) {
+      if (!drop_string(settle)) return;
+      continue;
+    }
+    if (dropping_ == Dropping::sequence) {
       // The rest of an overlong sequence: parameters and intermediates, up to its final byte.
       const auto ch = static_cast<unsigned char>(pending_[0]);
       if (ch >= 0x20 && ch <= 0x7E) pending_.erase(0, 1);
-      if (ch < 0x20 || ch > 0x3F) skipping_ = false;
+      if (ch < 0x20 || ch > 0x3F) dropping_ = Dropping::nothing;
       continue;
     }
     const Match m = match_front(pending_, settle);
     if (m.kind == Match::more) return;
-    if (m.kind == Match::overlong) skipping_ = true;
+    if (m.kind == Match::overlong) dropping_ = Dropping::sequence;
+    if (m.kind == Match::string) dropping_ = Dropping::string;
     for (char code : m.codes) keys_.push_back(static_cast<uint8_t>(code));
     pending_.erase(0, m.length);
   }

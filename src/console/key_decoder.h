@@ -34,9 +34,14 @@ class KeyDecoder {
   // Turns the complete keys at the front of pending_ into key codes; with settle, also what is
   // still waiting for more bytes.
   void decode(bool settle);
+  bool drop_string(bool settle);
+
+  // What the bytes now arriving belong to: the rest of an overlong sequence, or a string (OSC,
+  // DCS, APC, PM, SOS) up to its end; either ends at a pause of escape_wait_ms.
+  enum class Dropping { nothing, sequence, string };
 
   std::string pending_;
-  bool skipping_ = false;  // dropping the rest of an overlong sequence
+  Dropping dropping_ = Dropping::nothing;
   int64_t last_byte_ms_ = 0;
   std::deque<uint8_t> keys_;
 };

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <utility>
 
 #include "console/cp437.h"
 #include "runtime/stop.h"
@@ -28,36 +30,53 @@ struct SignalShared {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   int wake_read = -1, wake_write = -1;
+  int out = STDOUT_FILENO;  // the terminal, opened again non-blocking when it can be
   termios saved{};
   termios raw{};
 };
 SignalShared shared;
 
 constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
-// Signals whose default action ends the program on the spot: the terminal is put back first.
-constexpr int fatal_signals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,
-                                 SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM};
-constexpr int other_signals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+
+// True when the default action of signo ends the process (Linux's Term and Core actions): every
+// signal but those whose default is to be ignored, to stop or to continue.
+bool ends_by_default(int signo) {
+  switch (signo) {
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:  // ignored
+    case SIGCONT:   // continues
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:  // stops
+      return false;
+    default:
+      return true;
+  }
+}
 
 struct InstalledHandler {
   int signo;
   struct sigaction previous;
 };
-InstalledHandler
-    installed[std::size(stop_signals) + std::size(fatal_signals) + std::size(other_signals)];
+InstalledHandler installed[NSIG];
 size_t installed_count = 0;
 
 static_assert(sizeof(total_screen_t) == 4000, "the screen is compared as bytes");
 
 constexpr int64_t ns_per_ms = 1'000'000;
 constexpr int64_t forever = INT64_MAX;
+// How long a terminal that has stopped reading may hold the exit screen after a stop signal.
+constexpr int64_t stop_grace_ns = 500 * ns_per_ms;
+// How long a way out from a signal handler waits for a terminal that has stopped reading.
+constexpr int handler_wait_ms = 100;
 
-enum class WriteResult { done, blocked, dead };
-
-// Writes all of data, retrying interrupted and partial writes. Async-signal-safe.
-WriteResult write_fully(int fd, const char* data, size_t size) {
+// Writes data, retrying interrupted and partial writes; gives up when the terminal takes nothing
+// for wait_ms. Async-signal-safe.
+void write_for_handler(const char* data, size_t size, int wait_ms) {
   while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+    const ssize_t n = write(shared.out, data, size);
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
@@ -65,15 +84,13 @@ WriteResult write_fully(int fd, const char* data, size_t size) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{fd, POLLOUT, 0};
-      const int r = poll(&out, 1, 1000);
+      pollfd out{shared.out, POLLOUT, 0};
+      const int r = poll(&out, 1, wait_ms);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return WriteResult::blocked;
-      continue;
+      if (r > 0) continue;
     }
-    return WriteResult::dead;
+    return;
   }
-  return WriteResult::done;
 }
 
 // Sets the terminal's settings, retrying when a signal interrupts. Async-signal-safe.
@@ -86,7 +103,7 @@ void set_terminal(const termios& t) {
 void put_terminal_back() {
   if (!shared.raw_active) return;
   shared.raw_active = 0;
-  write_fully(STDOUT_FILENO, restore_sequence.data(), restore_sequence.size());
+  write_for_handler(restore_sequence.data(), restore_sequence.size(), handler_wait_ms);
   set_terminal(shared.saved);
 }
 
@@ -188,6 +205,16 @@ TerminalSize query_size() {
   return TerminalSize{};
 }
 
+// A descriptor of its own on the terminal of standard output, non-blocking, so that a terminal
+// that stops reading cannot hold a write; standard output itself when the terminal cannot be
+// opened again. Setting O_NONBLOCK on standard output would change it for the shell too.
+int open_output() {
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && isatty(fd)) return fd;
+  if (fd >= 0) close(fd);
+  return STDOUT_FILENO;
+}
+
 // Empties the wake-up pipe.
 void drain_wake_pipe() {
   char buf[64];
@@ -229,25 +256,40 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0)
     shared.wake_read = fds[0], shared.wake_write = fds[1];
+  shared.out = open_output();
 
   // The settings are saved once, before anything changes them.
   have_terminal_ = tcgetattr(STDIN_FILENO, &shared.saved) == 0;
   shared.raw = shared.saved;
-  shared.raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF);
-  shared.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  shared.raw.c_cflag |= CS8;
-  shared.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  shared.raw.c_cc[VMIN] = 1;
-  shared.raw.c_cc[VTIME] = 0;
+  auto clear = [](tcflag_t& flags, tcflag_t bits) { flags &= ~bits; };
+  clear(shared.raw.c_iflag, BRKINT);  // a break would send SIGINT instead of being ignored
+  clear(shared.raw.c_iflag, ICRNL);   // Enter arrives as the 13 it sends, not turned into 10
+  clear(shared.raw.c_iflag, INPCK);   // no parity checking on a terminal
+  clear(shared.raw.c_iflag, ISTRIP);  // keep the eighth bit: UTF-8 keys
+  clear(shared.raw.c_iflag, IXON);    // Ctrl+S and Ctrl+Q are keys, not flow control
+  clear(shared.raw.c_iflag, IXOFF);   // and we send no flow control of our own
+  clear(shared.raw.c_oflag, OPOST);   // frames go out byte for byte, no newline translation
+  shared.raw.c_cflag |= CS8;          // eight-bit characters
+  clear(shared.raw.c_lflag, ECHO);    // keys are not shown where they were typed
+  clear(shared.raw.c_lflag, ICANON);  // keys come at once, not a line at a time
+  clear(shared.raw.c_lflag, IEXTEN);  // Ctrl+V and Ctrl+O are keys too
+  clear(shared.raw.c_lflag, ISIG);    // Ctrl+C, Ctrl+Z and Ctrl+\ are ordinary ignored keys
+  shared.raw.c_cc[VMIN] = 1;          // a read returns as soon as one byte is there
+  shared.raw.c_cc[VTIME] = 0;         // and never times out: ppoll does the waiting
 
   shared.stop_signal = 0;
   shared.resized = 0;
   shared.continued = 0;
   for (int s : stop_signals) install(s, on_stop_signal, SA_RESTART);
-  for (int s : fatal_signals) install(s, on_fatal_signal, SA_RESETHAND);
   install(SIGWINCH, on_resize, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);
   install(SIGTSTP, on_suspend, SA_RESTART);
+  // Every other signal that would end the program on the spot puts the terminal back first.
+  // SIGKILL cannot be caught; the C library keeps two numbers below SIGRTMIN for itself.
+  for (int s = 1; s <= SIGRTMAX; ++s)
+    if (ends_by_default(s) && s != SIGKILL &&
+        !std::count(std::begin(stop_signals), std::end(stop_signals), s))
+      install(s, on_fatal_signal, SA_RESETHAND);
 
   static const bool at_exit_registered = std::atexit(put_terminal_back_at_exit) == 0;
   (void)at_exit_registered;
@@ -266,6 +308,7 @@ TerminalPlatform::~TerminalPlatform() {
   if (shared.wake_read >= 0) close(shared.wake_read);
   if (shared.wake_write >= 0) close(shared.wake_write);
   shared.wake_read = shared.wake_write = -1;
+  if (shared.out != STDOUT_FILENO) close(std::exchange(shared.out, STDOUT_FILENO));
 }
 
 void TerminalPlatform::restore() {
@@ -274,23 +317,57 @@ void TerminalPlatform::restore() {
   shared.want_raw = 0;
   if (!shared.raw_active) return;  // the SIGTSTP handler already put it back
   shared.raw_active = 0;
-  if (!output_dead_) send(std::string(restore_sequence));
-  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &shared.saved) < 0 && errno == EINTR) {
+  if (output_stalled_)
+    write_for_handler(restore_sequence.data(), restore_sequence.size(), 0);  // if it fits
+  else
+    send(std::string(restore_sequence));
+  // A terminal that has stopped reading never drains: then the settings go back at once.
+  const int when = output_stalled_ || shared.stop_signal ? TCSANOW : TCSADRAIN;
+  while (tcsetattr(STDIN_FILENO, when, &shared.saved) < 0 && errno == EINTR) {
   }
 }
 
 void TerminalPlatform::send(const std::string& bytes) {
-  if (output_dead_) return;
-  switch (write_fully(STDOUT_FILENO, bytes.data(), bytes.size())) {
-    case WriteResult::done:
-      break;
-    case WriteResult::blocked:
-      shown_ = ShownScreen{};  // part of a frame may be missing: paint it whole next time
-      break;
-    case WriteResult::dead:
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0 && !output_dead_ && !output_stalled_) {
+    const ssize_t n = write(shared.out, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_writable()) break;
+    } else if (!(n < 0 && errno == EINTR)) {
       output_dead_ = true;  // the terminal hung up: stop as if it had said so
       input_closed_ = true;
-      break;
+    }
+  }
+  if (left > 0) shown_ = ShownScreen{};  // part of a frame is missing: paint it whole next time
+}
+
+bool TerminalPlatform::wait_writable() {
+  while (true) {
+    int64_t deadline = forever;
+    if (shared.stop_signal) {
+      if (!stop_thrown_) return false;  // the frame can wait: the stop goes first
+      const int64_t now = monotonic_ns();
+      if (stop_seen_ns_ == 0) stop_seen_ns_ = now;
+      deadline = stop_seen_ns_ + stop_grace_ns;
+      if (now >= deadline) {
+        output_stalled_ = true;  // the terminal has stopped reading: the rest is lost
+        return false;
+      }
+    }
+    pollfd fds[2] = {{shared.out, POLLOUT, 0}, {shared.wake_read, POLLIN, 0}};
+    timespec timeout{};
+    if (deadline != forever) {
+      const int64_t left = deadline - monotonic_ns();
+      timeout.tv_sec = static_cast<time_t>(std::max<int64_t>(0, left) / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(std::max<int64_t>(0, left) % 1'000'000'000);
+    }
+    const int ready = ppoll(fds, 2, deadline == forever ? nullptr : &timeout, nullptr);
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+    if (ready > 0 && fds[0].revents) return true;  // room again, or an error the write will see
   }
 }
 
@@ -314,6 +391,7 @@ void TerminalPlatform::throw_if_stopping() {
   if (!signo && input_closed_) signo = SIGHUP;
   if (!signo) return;
   stop_thrown_ = true;
+  if (stop_seen_ns_ == 0) stop_seen_ns_ = monotonic_ns();
   throw ProgramStop{128 + signo};
 }
 

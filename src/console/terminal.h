@@ -49,7 +49,12 @@ class TerminalPlatform : public Platform {
   bool sleep_until(int64_t deadline_ns, bool for_key);
   // Sends the last frame again as the clock and the terminal now want it.
   void present_last();
+  // Writes bytes to the terminal; a part the terminal would not take is dropped and the next
+  // frame is painted whole.
   void send(const std::string& bytes);
+  // Waits until the terminal takes output again; false when a stop signal cuts the wait (at
+  // once before the stop is thrown, after the grace time once it is).
+  bool wait_writable();
 
   std::string exe_path_;
   ColourTier tier_;
@@ -68,8 +73,10 @@ class TerminalPlatform : public Platform {
   bool delay_scheduled_ = false;
   bool delay_owed_ = false;  // the schedule is ahead of the clock: sleep before the next sight
   bool stop_thrown_ = false;
+  int64_t stop_seen_ns_ = 0;   // when the stop was first seen, for the grace of the output
   bool input_closed_ = false;  // the terminal hung up
   bool output_dead_ = false;
+  bool output_stalled_ = false;  // the terminal stopped reading while the program stopped
   bool restored_ = false;
   bool have_terminal_ = false;  // standard input is a terminal whose settings were saved
 };

@@ -1,12 +1,14 @@
 #include "quiz/colour_setting.h"
 
 #include "config/colour_record.h"
+#include "config/config_writer.h"
 #include "quiz/program.h"
 #include "screens/config_screen.h"
 
 bool subway_car_color(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
+  remove_stale_copies(t.exe_name);  // left by a colour write that was killed
   stop_on_fault(c, read_colour_record(t.exe_name, t.exe_size, p.config_rec));
   // Any byte but 0 counts as true, as a Boolean test of the byte does.
   p.palette.color = decide_colour(p.config_rec.color != 0, c.platform->monochrome());

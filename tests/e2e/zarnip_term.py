@@ -19,6 +19,7 @@ import select
 import shutil
 import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -90,6 +91,54 @@ def clean_env(overrides=None, no_color=False):
     return env
 
 
+def default_signals():
+    """In a child about to become the program: every signal at its default action and none
+    blocked, whatever the test runner left ignored or blocked."""
+    for signo in signal.valid_signals():
+        if signo not in (signal.SIGKILL, signal.SIGSTOP):
+            try:
+                signal.signal(signo, signal.SIG_DFL)
+            except (OSError, ValueError):
+                pass  # numbers the C library keeps for itself
+    signal.pthread_sigmask(signal.SIG_SETMASK, [])
+
+
+def terminating_signals():
+    """The signals whose default action ends a process, found by sending each one to a plain
+    process at default actions; SIGKILL, which no program can catch, left out."""
+    found = []
+    for signo in sorted(signal.valid_signals()):
+        if signo in (signal.SIGKILL, signal.SIGSTOP):
+            continue
+        child = subprocess.Popen(["sleep", "10"], preexec_fn=default_signals)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:  # until it runs sleep, not this program's handlers
+            try:
+                with open("/proc/%d/comm" % child.pid) as comm:
+                    if comm.read().strip() == "sleep":
+                        break
+            except OSError:
+                break
+            time.sleep(0.002)
+        os.kill(child.pid, signo)
+        status = 0
+        deadline = time.monotonic() + 0.3
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(child.pid, os.WNOHANG | os.WUNTRACED)
+            if pid:
+                break
+            time.sleep(0.005)
+        else:
+            pid = 0
+        if pid and os.WIFSIGNALED(status) and os.WTERMSIG(status) == signo:
+            found.append(signo)
+            child.returncode = -signo
+        else:  # ignored, stopped or continued: not one of them
+            os.kill(child.pid, signal.SIGKILL)
+            child.wait()
+    return found
+
+
 def copy_executable(path):
     """Copies the executable into a new temporary directory; returns (dir, copy)."""
     directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
@@ -119,6 +168,7 @@ class ZarnipTerm:
         if pid == 0:  # the child: size the terminal, then become the program
             try:
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+                default_signals()
                 if stdin_null:
                     null = os.open(os.devnull, os.O_RDONLY)
                     os.dup2(null, 0)
@@ -256,6 +306,10 @@ class ZarnipTerm:
 
     def signal(self, sig):
         os.kill(self.pid, sig)
+
+    def settings(self):
+        """The terminal's settings (the master reads those of the program's side)."""
+        return termios.tcgetattr(self.fd)
 
     # -- reading the screen ----------------------------------------------------------------
     def cell(self, col, row):

@@ -1,13 +1,18 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <utility>
 
 #include "config/config_writer.h"
@@ -42,6 +47,63 @@ mode_t mode_of(const std::string& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);
   return st.st_mode & 07777;
+}
+
+// Every extended attribute of the file, name to value.
+std::map<std::string, std::string> attributes_of(const std::string& path) {
+  std::map<std::string, std::string> out;
+  char names[4096];
+  const ssize_t n = ::llistxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[1024];
+    const ssize_t size = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
+    out[names + at] = std::string(value, static_cast<size_t>(std::max<ssize_t>(size, 0)));
+  }
+  return out;
+}
+
+// A POSIX access ACL as the kernel stores it: user::rwx, user:uid:r-x, group::rwx, mask::rwx,
+// other::r-x (so the mode's permission bits are 775).
+std::string access_acl(uint32_t uid) {
+  std::string acl;
+  auto put32 = [&acl](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+    acl.append(reinterpret_cast<const char*>(&tag), 2);
+    acl.append(reinterpret_cast<const char*>(&perm), 2);
+    put32(id);
+  };
+  put32(2);  // the format's version
+  entry(0x01, 7, ~0u);
+  entry(0x02, 5, uid);
+  entry(0x04, 7, ~0u);
+  entry(0x10, 7, ~0u);
+  entry(0x20, 5, ~0u);
+  return acl;
+}
+
+// A file capability (version 2, effective): CAP_NET_BIND_SERVICE.
+std::string net_bind_capability() {
+  const uint32_t data[5] = {0x02000001, 1u << 10, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(data), sizeof data);
+}
+
+bool set_attribute(const std::string& path, const char* name, const std::string& value) {
+  return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// Runs f in a child process with only the given user and group ids; gives what f returned, or
+// -1 when the child could not become that user.
+int as_user(uid_t uid, gid_t gid, const std::function<int()>& f) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0)
+      ::_exit(255);
+    ::_exit(f());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
 }
 
 struct ConfigTest : ::testing::Test {
@@ -242,6 +304,33 @@ TEST_F(ConfigTest, ExecutableThatCannotBeReplacedAtTheScreenShowsMessageA) {
   EXPECT_EQ(f.stored_config().color, 1);
 }
 
+TEST_F(ConfigTest, AFileTheWriteWouldSplitStopsTheScreenWithMessageA) {
+  FixtureExecutable f(contents);
+  start_on(f);
+  const std::string other_name = f.directory() + "/zarnip-too";
+  ASSERT_EQ(::link(f.path().c_str(), other_name.c_str()), 0);
+  const ino_t before = inode_of(f.path());
+  const auto [how, asked] = configure({'n', 'x'});
+  EXPECT_EQ(how, "halt(0)");
+  EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
+  EXPECT_EQ(f.stored_config().color, 1);
+  EXPECT_EQ(inode_of(f.path()), before);
+  EXPECT_EQ(inode_of(other_name), before) << "both names still one file";
+  EXPECT_EQ(directory_names(f.directory()).size(), 2u) << "no copy left behind";
+}
+
+TEST_F(ConfigTest, StartUpRemovesTheStaleCopiesAKillLeft) {
+  FixtureExecutable f(contents);
+  const std::string stale = f.directory() + "/.zarnip.config-AAAAAA";
+  const std::string fresh = f.directory() + "/.zarnip.config-BBBBBB";
+  for (const auto& name : {stale, fresh}) std::ofstream(name) << "x";
+  const timespec old_times[2] = {{1, 0}, {1, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), old_times, 0), 0);
+  start_on(f);
+  EXPECT_NE(::access(stale.c_str(), F_OK), 0) << "gone before any colour write";
+  EXPECT_EQ(::access(fresh.c_str(), F_OK), 0) << "young enough to belong to a live write";
+}
+
 TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   FixtureExecutable f(contents);
   p.transit.exe_name = f.path();
@@ -282,7 +371,7 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
 // A writer killed after each step leaves the old file or the new one, whole, with its mode.
 TEST(ConfigWriter, AKillAtAnyStepLeavesTheOldFileOrTheNewOne) {
   const WriteStep steps[] = {WriteStep::temp_created, WriteStep::copied,  WriteStep::record_written,
-                             WriteStep::mode_set,     WriteStep::flushed, WriteStep::renamed,
+                             WriteStep::identity_set, WriteStep::flushed, WriteStep::renamed,
                              WriteStep::synced};
   for (WriteStep killed_after : steps) {
     SCOPED_TRACE(static_cast<int>(killed_after));
@@ -295,9 +384,9 @@ TEST(ConfigWriter, AKillAtAnyStepLeavesTheOldFileOrTheNewOne) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      config_write_step = [killed_after](WriteStep s) {
+      const WriteStepHook kill_after([killed_after](WriteStep s) {
         if (s == killed_after) ::raise(SIGKILL);
-      };
+      });
       write_config(f.path(), config_record{0, 1, 1, 0, 0});
       ::_exit(0);
     }
@@ -352,6 +441,84 @@ TEST(ConfigWriter, ACopyStillHeldOrFreshIsNotTakenForStale) {
   ::close(fd);
   remove_stale_copies(f.path());
   EXPECT_NE(::access(held.c_str(), F_OK), 0);
+}
+
+TEST(ConfigWriter, TheCopyKeepsOwnerGroupModeAndEveryExtendedAttribute) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  FixtureExecutable f;
+  ASSERT_EQ(::chown(f.path().c_str(), 4242, 4343), 0);  // a shared install: another owner
+  ASSERT_EQ(::chmod(f.path().c_str(), 06775), 0);
+  ASSERT_TRUE(set_attribute(f.path(), "system.posix_acl_access", access_acl(4444)));
+  ASSERT_TRUE(set_attribute(f.path(), "user.zarnip.note", "kept"));
+  ASSERT_TRUE(set_attribute(f.path(), "security.capability", net_bind_capability()));
+  const auto attributes = attributes_of(f.path());
+  ASSERT_EQ(attributes.size(), 3u);
+  const ino_t before = inode_of(f.path());
+
+  ASSERT_EQ(write_config(f.path(), config_record{0, 1, 1, 0, 0}), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.path().c_str(), &st), 0);
+  EXPECT_NE(st.st_ino, before) << "replaced";
+  EXPECT_EQ(f.stored_config(), (config_record{0, 1, 1, 0, 0}));
+  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(st.st_gid, 4343u);
+  EXPECT_EQ(st.st_mode & 07777, 06775u) << "set-id bits too";
+  EXPECT_EQ(attributes_of(f.path()), attributes) << "the ACL, the note and the capability";
+}
+
+TEST(ConfigWriter, ACopyThatGotADirectorysDefaultAclLosesIt) {
+  FixtureExecutable f;
+  ASSERT_EQ(::chmod(f.path().c_str(), 0750), 0);
+  if (!set_attribute(f.directory(), "system.posix_acl_default", access_acl(4444)))
+    GTEST_SKIP() << "no ACLs on this file system";
+  ASSERT_EQ(write_config(f.path(), config_record{0, 1, 1, 0, 0}), 0);
+  EXPECT_TRUE(attributes_of(f.path()).empty());
+  EXPECT_EQ(mode_of(f.path()), 0750u);
+}
+
+// Where the copy could not be the same file to its users, nothing is written.
+TEST(ConfigWriter, AFileWhoseIdentityCannotBeKeptIsRefusedAndLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up files of other users";
+  constexpr uid_t player = 5000;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    const char* attribute;  // set on the file before the write
+    bool linked;            // a second name for the file
+    uid_t writer;
+  };
+  const Case cases[] = {
+      {"another user's file", 4242, player, nullptr, false, player},
+      {"a group the writer is not in", player, 4343, nullptr, false, player},
+      {"a capability the writer may not set", player, player, "security.capability", false, player},
+      {"a second hard link", player, player, nullptr, true, player},
+      {"a second hard link, root writing", 0, 0, nullptr, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureExecutable f;
+    ASSERT_EQ(::chmod(f.directory().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(f.path().c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(f.path().c_str(), 0664), 0);
+    if (c.attribute) {
+      ASSERT_TRUE(set_attribute(f.path(), c.attribute, net_bind_capability()));
+    }
+    const std::string other_name = f.directory() + "/zarnip-too";
+    if (c.linked) {
+      ASSERT_EQ(::link(f.path().c_str(), other_name.c_str()), 0);
+    }
+    const auto old_bytes = f.bytes();
+    const ino_t before = inode_of(f.path());
+
+    const int rc = as_user(c.writer, c.writer, [&f] {
+      return write_config(f.path(), config_record{0, 1, 1, 0, 0});
+    });
+    EXPECT_EQ(rc, 5) << "access denied, as for a read-only file";
+    EXPECT_EQ(inode_of(f.path()), before);
+    EXPECT_EQ(f.bytes(), old_bytes);
+    EXPECT_EQ(directory_names(f.directory()).size(), c.linked ? 2u : 1u) << "no copy left";
+  }
 }
 
 TEST(ConfigWriter, AFileTooShortForTheRecordIsRefusedAndLeftAlone) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/colour_tier.h"
 #include "console/cp437.h"
@@ -74,8 +75,9 @@ TEST_F(FrameWriterTest, EachTierShowsTheConsoleColours) {
       {ColourTier::xterm256, 0x78, "\x1b[38;5;240;48;5;248m"},
       {ColourTier::truecolor, 0x06, "\x1b[38;2;170;85;0;48;2;0;0;0m"},
       {ColourTier::truecolor, 0x5E, "\x1b[38;2;255;255;85;48;2;170;0;170m"},
-      {ColourTier::mono, 0x1E, "\x1b[7m"},  // a coloured background is reverse video
-      {ColourTier::mono, 0x0A, ""},         // on black: the terminal's own colours
+      {ColourTier::mono, 0x1E, "\x1b[7;1m"},  // a coloured background is reverse video
+      {ColourTier::mono, 0x0A, "\x1b[1m"},    // on black: the terminal's own colours, bright bold
+      {ColourTier::mono, 0x02, ""},
   };
   for (const TierCase& c : cases) {
     shown = ShownScreen{};
@@ -116,7 +118,50 @@ TEST_F(FrameWriterTest, MonochromeHidesWhatTheColoursWouldHide) {
   EXPECT_EQ(look_of({'x', 0x00}, ColourTier::mono, true).glyph, ' ');   // black on black
   EXPECT_EQ(look_of({'x', 0x77}, ColourTier::mono, true).glyph, ' ');
   EXPECT_EQ(look_of({'x', 0x70}, ColourTier::mono, true), (CellLook{'x', {-1, -1, true}}));
-  EXPECT_EQ(look_of({'x', 0x0F}, ColourTier::mono, true), (CellLook{'x', {}}));
+  EXPECT_EQ(look_of({'x', 0x07}, ColourTier::mono, true), (CellLook{'x', {}}));
+  EXPECT_EQ(look_of({'x', 0x0F}, ColourTier::mono, true), (CellLook{'x', {-1, -1, false, true}}));
+}
+
+TEST_F(FrameWriterTest, MonochromeShowsABrightForegroundAsBoldWithNoColour) {
+  const uint8_t attrs[] = {0x0F, 0x0F, 0x07, 0x0F, 0x0F, 0x07, 0x70, 0x7F, 0x8F};
+  const char text[] = "Ti  b.rwk";
+  settle(ColourTier::mono);
+  for (int i = 0; i < 9; ++i) cell(cells, i + 1, 1) = {static_cast<uint8_t>(text[i]), attrs[i]};
+  // Blanks need no intensity; a reversed cell keeps it apart from the ground.
+  EXPECT_EQ(send(ColourTier::mono, true), "\x1b[1mTi  b\x1b[0m.\x1b[7mr\x1b[1mw\x1b[27mk\x1b[1;1H");
+  // The blink's off phase blanks the last cell, in whatever intensity is current.
+  EXPECT_EQ(send(ColourTier::mono, false), "\x1b[1;9H \x1b[1;1H");
+  EXPECT_TRUE(look_of({'x', 0x08}, ColourTier::mono, true).sgr.bold) << "dark grey is bright black";
+}
+
+TEST_F(FrameWriterTest, ColourTiersNeverUseBoldForBrightness) {
+  for (ColourTier tier : {ColourTier::basic16, ColourTier::xterm256, ColourTier::truecolor}) {
+    shown = ShownScreen{};
+    cells = {};
+    for (int a = 0; a < 256; ++a)
+      cell(cells, a % 80 + 1, a / 80 + 1) = {'x', static_cast<uint8_t>(a)};
+    const std::string out = send(tier);
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+      const size_t end = out.find_first_not_of("0123456789;", at + 2);
+      if (end == std::string::npos || out[end] != 'm') continue;
+      std::vector<std::string> params;
+      std::string param;
+      for (char ch : out.substr(at + 2, end - at - 2) + ";") {
+        if (ch != ';') {
+          param += ch;
+          continue;
+        }
+        params.push_back(param);
+        param.clear();
+      }
+      for (size_t i = 0; i < params.size(); ++i) {
+        if (params[i] == "38" || params[i] == "48")
+          i += params[i + 1] == "5" ? 2 : 4;  // a colour
+        else
+          EXPECT_TRUE(params[i] != "1" && params[i] != "22") << static_cast<int>(tier);
+      }
+    }
+  }
 }
 
 TEST_F(FrameWriterTest, BlinkPhaseFollowsTheClock) {

@@ -150,6 +150,25 @@ const std::vector<Case> matrix = {
      {'e'}},
     // Several keys in one read.
     {"mixed", "1\x1b[A2\x1bOP\r", {'1', 0, 72, '2', 0, 59, 13}},
+    // Terminal reports and mouse reports are no keys, whatever bytes they carry.
+    {"OSC colour report, BEL", "\x1b]11;rgb:0000/0000/0000\x07", {}},
+    {"OSC report, ST, then key", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\1", {'1'}},
+    {"OSC title with UTF-8 and controls", "\x1b]l\xc3\xa9\r\t1\x7f\x1b\\", {}},
+    {"DCS setting report", "\x1bP1$r0;1m\x1b\\2", {'2'}},
+    {"APC", "\x1b_Gi=31;OK\x1b\\", {}},
+    {"PM", "\x1b^private\x1b\\", {}},
+    {"SOS", "\x1bXstring 1\x1b\\", {}},
+    {"string ended by the next key", "\x1b]2;cut\x1b[A", ext(72)},
+    {"X10 mouse click at column 51", "\x1b[M S4", {}},
+    {"X10 mouse, high bytes, then key", "\x1b[M\xff\xc3\xa9y", {'y'}},
+    {"X10 mouse carrying ESC and digits",
+     "\x1b[M\x1b"
+     "11",
+     {}},
+    {"SGR mouse", "\x1b[<0;51;20M\x1b[<0;51;20m", {}},
+    {"urxvt mouse", "\x1b[32;51;20M", {}},
+    {"focus in and out", "\x1b[I\x1b[O", {}},
+    {"private mode report", "\x1b[?1049;2$y", {}},
 };
 
 TEST(KeyDecoder, TerminalSequencesGiveConsoleKeyCodes) {
@@ -222,6 +241,39 @@ TEST(KeyDecoder, KeysBeforeAWaitingEscapeAreReadyAtOnce) {
   EXPECT_EQ(d.take(), '7');
   EXPECT_FALSE(d.has_key());
   EXPECT_TRUE(d.deadline().has_value());
+}
+
+TEST(KeyDecoder, AStringWithoutItsEndIsDroppedUntilAPause) {
+  KeyDecoder d;
+  d.feed("\x1b]11;rgb:00", 0);
+  d.feed("1", 40);  // still the string
+  EXPECT_FALSE(d.has_key());
+  EXPECT_FALSE(d.deadline().has_value()) << "nothing is held";
+  d.feed("2", 90);  // a pause ended it
+  ASSERT_TRUE(d.has_key());
+  EXPECT_EQ(d.take(), '2');
+}
+
+TEST(KeyDecoder, AStringsEscapeCutShortIsNoEscapeKey) {
+  KeyDecoder d;
+  d.feed("\x1b]11;rgb:0000/0000/0000\x1b", 0);
+  ASSERT_TRUE(d.deadline().has_value());
+  d.tick(50);
+  EXPECT_FALSE(d.has_key());
+  EXPECT_FALSE(d.deadline().has_value());
+  d.feed("\x1b", 200);  // a real Escape after the pause
+  d.tick(250);
+  ASSERT_TRUE(d.has_key());
+  EXPECT_EQ(d.take(), 27);
+}
+
+TEST(KeyDecoder, APauseSettlesWaitingBytesEvenWithoutATick) {
+  KeyDecoder d;
+  d.feed("\x1b", 0);
+  d.feed("[A", 60);  // no tick came between: the Escape stood alone all the same
+  Codes out;
+  while (d.has_key()) out.push_back(d.take());
+  EXPECT_EQ(out, (Codes{27, '[', 'A'}));
 }
 
 TEST(KeyDecoder, EndlessParametersAreDroppedNotHeld) {
