@@ -81,6 +81,10 @@ def clean_env(overrides=None, no_color=False):
     """The environment of a run: a colour terminal unless no_color; None in overrides removes."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
            "TERM": "xterm-256color", "COLORTERM": "truecolor"}
+    # A sanitizer build's options (the crash tests leave crash signals to the program).
+    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if key in os.environ:
+            env[key] = os.environ[key]
     if no_color:
         env["NO_COLOR"] = "1"
     for key, value in (overrides or {}).items():
