@@ -5,14 +5,19 @@
 #                                    python3-pyte (the e2e tests' terminal emulator), groff (the
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
 #                                    (the Debian package)
+#   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
+#                                    python3-pil, fonts-dejavu-core
 # As root it installs what is missing. Otherwise it names what is missing and the apt-get line;
 # it fails only when the build itself cannot run.
 set -euo pipefail
 
 build_packages=(g++ cmake make libncurses-dev)
 test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev)
-wanted=("${build_packages[@]}")
-[ "${1:-}" = build ] || wanted+=("${test_packages[@]}")
+case "${1:-}" in
+  build) wanted=("${build_packages[@]}") ;;
+  pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;
+  *) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
 
