@@ -343,6 +343,7 @@ void TerminalPlatform::send(const std::string& bytes) {
     }
   }
   if (left > 0) shown_ = ShownScreen{};  // part of a frame is missing: paint it whole next time
+  sent_since_wait_ = true;
 }
 
 bool TerminalPlatform::wait_writable() {
@@ -522,6 +523,11 @@ uint8_t TerminalPlatform::read_key() {
 }
 
 void TerminalPlatform::delay(int ms) {
+  if (key_ends_delay_) pay_delay();  // a wait a key may end is not stretched by one it may not
+  schedule_delay(ms);
+}
+
+void TerminalPlatform::schedule_delay(int ms) {
   throw_if_stopping();
   const int64_t now = monotonic_ns();
   // A schedule far behind (the program was stopped, or waited for a key) starts afresh.
@@ -532,22 +538,33 @@ void TerminalPlatform::delay(int ms) {
 }
 
 bool TerminalPlatform::delay_or_key(int ms) {
-  delay(ms);
-  delay_owed_ = false;
-  const bool key = sleep_until(delay_deadline_ns_, true);
-  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
-  // starts its schedule afresh instead of sleeping out the rest of this one.
-  if (key) delay_scheduled_ = false;
-  return key;
+  if (delay_owed_ && !key_ends_delay_) pay_delay();
+  schedule_delay(ms);
+  key_ends_delay_ = true;
+  if (!sent_since_wait_) {
+    // Nothing new is on the screen since the last wait, so nothing needs a wake-up at its
+    // end: this wait is slept out with the next one that shows something, and a key that
+    // comes meanwhile still ends it then.
+    read_input();
+    throw_if_stopping();
+    if (!decoder_.has_key()) return false;
+  }
+  return pay_delay();
 }
 
 // Sleeps out the delays since the last thing the user could see or the program could ask:
 // a run of delays over an unchanged screen, as the animations make between their steps,
 // becomes one wake-up instead of one a millisecond, with every frame still shown on time.
-void TerminalPlatform::pay_delay() {
-  if (!delay_owed_) return;
-  delay_owed_ = false;
-  sleep_until(delay_deadline_ns_, false);
+// True when a key ended a wait that a key may end.
+bool TerminalPlatform::pay_delay() {
+  if (!delay_owed_) return false;
+  const bool for_key = key_ends_delay_;
+  delay_owed_ = key_ends_delay_ = sent_since_wait_ = false;
+  const bool key = sleep_until(delay_deadline_ns_, for_key) && for_key;
+  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
+  // starts its schedule afresh instead of sleeping out the rest of this one.
+  if (key) delay_scheduled_ = false;
+  return key;
 }
 
 int64_t TerminalPlatform::now_ms() {

@@ -43,7 +43,10 @@ class TerminalPlatform : public Platform {
   void throw_if_stopping();
   // Reads every byte that is waiting into the decoder and settles a waiting Escape.
   void read_input();
-  void pay_delay();
+  // Sleeps out the delay owed; true when a key ended a wait that a key may end.
+  bool pay_delay();
+  // Puts ms more on the delay schedule.
+  void schedule_delay(int ms);
   // Sleeps until deadline_ns (or, with for_key, until a key waits), serving signals, input
   // and blink meanwhile; returns whether a key waits.
   bool sleep_until(int64_t deadline_ns, bool for_key);
@@ -71,7 +74,9 @@ class TerminalPlatform : public Platform {
   bool sent_blink_on_ = true;   // the blink phase of the frame sent
   int64_t delay_deadline_ns_ = 0;
   bool delay_scheduled_ = false;
-  bool delay_owed_ = false;  // the schedule is ahead of the clock: sleep before the next sight
+  bool delay_owed_ = false;       // the schedule is ahead of the clock: sleep before the next sight
+  bool key_ends_delay_ = false;   // the delay owed is one that a key may end
+  bool sent_since_wait_ = false;  // output went out since the program last slept for a delay
   bool stop_thrown_ = false;
   int64_t stop_seen_ns_ = 0;   // when the stop was first seen, for the grace of the output
   bool input_closed_ = false;  // the terminal hung up

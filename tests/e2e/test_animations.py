@@ -186,9 +186,13 @@ def screen_saver(exe, mono):
         t.pump(0)
         moving = track_difference(before, track(t))
         checks.true(moving is not None, "the saver's picture 3 s in differs from the card")
+        woken = time.monotonic()
         t.send("1")
         t.wait_for(lambda s: "out of 1" in s.text(3), timeout=2,
                    what="the waking key counted as the answer")
+        # Wherever the car is, even in the long still pause, the key ends the wait at once.
+        late = time.monotonic() - woken
+        checks.true(late < 0.5, "the saver answered its waking key after %.2f s" % late)
         time.sleep(1.8)  # a right answer plays the reward animation first
         t.settle()
         diff = track_difference(before, track(t))
