@@ -32,10 +32,10 @@ run=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stat
 
 fuzz_trailer() {
   clang++ "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer \
-    tests/fuzz/trailer_fuzz.cpp "${sources[@]}" -o "$out/trailer_fuzz"
+    tests/fuzz/trailer_fuzz.cpp "${sources[@]}" -ltinfo -o "$out/trailer_fuzz"
   clang++ "${flags[@]}" "${sanitize[@]}" \
     tests/fuzz/trailer_fuzz.cpp tests/fuzz/mutation_main.cpp "${sources[@]}" \
-    -o "$out/trailer_mutate"
+    -ltinfo -o "$out/trailer_mutate"
   "$out/trailer_mutate" --seeds "$out/seeds"
   # The shipped trailer too, when a build has packed it (ZARNIP_TRAILER names another).
   local shipped=${ZARNIP_TRAILER:-build/trailer.bin}

@@ -1,25 +1,55 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what the build and the tests need beyond g++ and CMake:
-# GoogleTest for the unit tests, python3-pyte (a terminal emulator) for the end-to-end tests,
-# and what the browser edition's build and test need.
+# Installs from Debian's packages what the build and the tests need.
+#   scripts/install-deps.sh build    the build alone: g++, CMake, make, the terminfo library
+#   scripts/install-deps.sh          everything scripts/test.sh runs: the build, GoogleTest,
+#                                    python3-pyte (the e2e tests' terminal emulator), groff (the
+#                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
+#                                    (the Debian package)
+#   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
+#                                    python3-pil, fonts-dejavu-core
+#   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
+#                                    chromium, its font, npm (the lock files bring the rest)
+# As root it installs what is missing. Otherwise it names what is missing and the apt-get line;
+# it fails only when the build itself cannot run.
 set -euo pipefail
 
+build_packages=(g++ cmake make libncurses-dev)
+test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev)
+# The browser edition: Debian's emscripten builds it, Debian's chromium plays its test.
+web_packages=(emscripten chromium fonts-dejavu-core npm)
+case "${1:-}" in
+  build) wanted=("${build_packages[@]}") ;;
+  pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) wanted=("${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
+
 missing=()
-dpkg -s libgtest-dev >/dev/null 2>&1 || missing+=(libgtest-dev)
-/usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing+=(python3-pyte)
-# The browser edition: Debian's emscripten builds it, Debian's chromium plays its test (npm brings
-# the widget and the test driver from the lock files in web/ and tests/web/).
-command -v emcc >/dev/null 2>&1 || missing+=(emscripten)
-command -v chromium >/dev/null 2>&1 || missing+=(chromium)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+for p in "${wanted[@]}"; do
+  if [ "$p" = python3-pyte ]; then
+    /usr/bin/python3 -c 'import pyte' >/dev/null 2>&1 || missing+=("$p")
+  elif [ "$p" = npm ]; then
+    command -v npm >/dev/null 2>&1 || missing+=("$p")  # it may come with another Node.js
+  else
+    installed "$p" || missing+=("$p")
+  fi
+done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-else
-  echo "The tests need these Debian packages: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
-  exit 1
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  exit 0
 fi
+
+echo "Not installed: ${missing[*]}" >&2
+echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+for p in "${missing[@]}"; do
+  for b in "${build_packages[@]}"; do
+    [ "$p" = "$b" ] && { echo "The build needs $p." >&2; exit 1; }
+  done
+done
+exit 0

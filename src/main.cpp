@@ -1,14 +1,69 @@
 // Zarnip, a Boston transit quiz for an 80 x 25 terminal.
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/terminal.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
+#include "runtime/version.h"
+
+namespace {
+
+// What `zarnip --help` prints, around the version.
+constexpr const char* help_head =
+    "Usage: zarnip [--help | --version]\n"
+    "\n"
+    "Zarnip ";
+constexpr const char* help_tail =
+    ", a multiple-choice quiz about the Boston rapid-transit network\n"
+    "of the mid-1990s, in a terminal of at least 80 x 25 characters. Without an\n"
+    "option it starts the quiz; every other argument is ignored.\n"
+    "\n"
+    "Keys:\n"
+    "  1 to 6     answer the question (up to the number of choices shown)\n"
+    "  S or s     the colour configuration screen: Y for colour, any other key\n"
+    "             for monochrome\n"
+    "  Escape     end the quiz and show the score\n"
+    "  any key    wakes the screen saver, and counts as the key pressed\n"
+    "\n"
+    "The setting, colour or monochrome, is kept inside this executable file: the\n"
+    "first byte of the 44,955-byte data trailer at its end. The configuration\n"
+    "screen replaces the file with a rewritten copy, so the file and its directory\n"
+    "must be writable. An installed zarnip is a launcher that keeps each user's\n"
+    "own copy in ${XDG_DATA_HOME:-~/.local/share}/zarnip/. NO_COLOR, TERM=dumb or\n"
+    "a terminal with fewer than 8 colours draws in monochrome whatever the setting\n"
+    "says.\n"
+    "\n"
+    "Exit status:\n"
+    "  0          every orderly end: Escape, the end of the quiz, a file error\n"
+    "             shown on the screen, a terminal smaller than 80 x 25, --help,\n"
+    "             --version\n"
+    "  1          the launcher could not make or start your copy\n"
+    "  N          a fatal run-time error, shown as \"Runtime error N\"\n"
+    "  128+N      ended by signal N (hang-up, interrupt, termination)\n";
+
+// The reply to the first --help or --version among the arguments, or nothing.
+std::optional<std::string> option_reply(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0)
+      return help_head + std::string(zarnip_version) + help_tail;
+    if (std::strcmp(argv[i], "--version") == 0)
+      return "zarnip " + std::string(zarnip_version) + "\n";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 // Checks the terminal before touching it, then runs the quiz on it.
-int main(int /*argc*/, char* argv[]) {
+int main(int argc, char* argv[]) {
+  if (const std::optional<std::string> reply = option_reply(argc, argv)) {
+    std::cout << *reply << std::flush;
+    return std::cout ? 0 : 1;
+  }
   std::string reason;
   if (!TerminalPlatform::usable(reason)) {
     std::cerr << reason << '\n';

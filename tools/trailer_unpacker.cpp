@@ -10,82 +10,136 @@
 
 namespace pack {
 
-std::vector<uint8_t> trailer_of(const std::string& bytes, const std::string& source) {
-  const size_t n = static_cast<size_t>(trailer::trailer_size);
-  if (bytes.size() < n)
-    throw DataError(
-        source, 0,
-        "holds " + std::to_string(bytes.size()) + " bytes, fewer than the trailer's 44955");
-  return std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(n), bytes.end());
+namespace {
+
+using Trailer = std::vector<uint8_t>;
+
+// Throws the fault of record k (counted from 0) of a block.
+[[noreturn]] void record_fault(const std::string& source, const std::string& block, size_t k,
+                               const std::string& why) {
+  throw DataError(source, 0, block + " record " + std::to_string(k + 1) + ": " + why);
 }
 
-DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source) {
-  if (t.size() != static_cast<size_t>(trailer::trailer_size))
-    throw DataError(source, 0, "a trailer is exactly 44955 bytes");
-  auto fail = [&](const std::string& block, size_t k, const std::string& why) {
-    throw DataError(source, 0, block + " record " + std::to_string(k + 1) + ": " + why);
-  };
-  DataSet d;
-  d.config = decode_config(t.data());
+// The first byte of record k of block b.
+const uint8_t* record_at(const Trailer& t, const trailer::Block& b, size_t k) {
+  return &t[block_start(b) + k * static_cast<size_t>(b.record_size)];
+}
 
-  for (size_t k = 0; k < static_cast<size_t>(trailer::bus_times_block.records); ++k) {
-    const bustime_record r = decode_bustime(&t[block_start(trailer::bus_times_block) + k * 11]);
+size_t records_of(const trailer::Block& b) { return static_cast<size_t>(b.records); }
+
+// Little-endian fields of an ELF header at `at`, of `width` bytes.
+uint64_t le_field(const std::string& bytes, size_t at, size_t width) {
+  uint64_t v = 0;
+  for (size_t i = width; i-- > 0;) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+// Where a little-endian ELF file's own contents end: after its section header table or its last
+// loaded segment, whichever lies further. 0 when the bytes are no such ELF file.
+uint64_t elf_end(const std::string& bytes) {
+  if (bytes.size() < 64 ||
+      bytes.compare(0, 4,
+                    "\x7f"
+                    "ELF") != 0 ||
+      bytes[5] != 1)
+    return 0;
+  const bool wide = bytes[4] == 2;
+  const size_t w = wide ? 8 : 4;
+  const uint64_t phoff = le_field(bytes, wide ? 32 : 28, w);
+  const uint64_t shoff = le_field(bytes, wide ? 40 : 32, w);
+  const uint64_t phentsize = le_field(bytes, wide ? 54 : 42, 2);
+  const uint64_t phnum = le_field(bytes, wide ? 56 : 44, 2);
+  const uint64_t shentsize = le_field(bytes, wide ? 58 : 46, 2);
+  const uint64_t shnum = le_field(bytes, wide ? 60 : 48, 2);
+  uint64_t end = shoff + shnum * shentsize;
+  for (uint64_t i = 0; i < phnum; ++i) {
+    const uint64_t ph = phoff + i * phentsize;
+    if (ph + (wide ? 48 : 32) > bytes.size()) return 0;
+    const uint64_t offset = le_field(bytes, ph + (wide ? 8 : 4), w);
+    const uint64_t filesz = le_field(bytes, ph + (wide ? 32 : 16), w);
+    end = std::max(end, offset + filesz);
+  }
+  return end;
+}
+
+// The bus-times block: the facts of each route.
+void unpack_bus_times(const Trailer& t, const std::string& source, DataSet& d) {
+  for (size_t k = 0; k < records_of(trailer::bus_times_block); ++k) {
+    const bustime_record r = decode_bustime(record_at(t, trailer::bus_times_block, k));
     for (int16_t v : {r.last_bus, r.last_sat_bus})
       if (v != 0 && (v < 400 || v > 2959 || v % 100 > 59))
-        fail("bus-times", k, "a time that is not HH:MM");
-    if (r.sat_sun > 1) fail("bus-times", k, "sat_sun is not 0 or 1");
-    if (r.wheelchair > 2) fail("bus-times", k, "wheelchair is not 0, 1 or 2");
+        record_fault(source, "bus-times", k, "a time that is not HH:MM");
+    if (r.sat_sun > 1) record_fault(source, "bus-times", k, "sat_sun is not 0 or 1");
+    if (r.wheelchair > 2) record_fault(source, "bus-times", k, "wheelchair is not 0, 1 or 2");
     d.facts.push_back({r, 0});
   }
+}
 
-  for (size_t k = 0; k < static_cast<size_t>(trailer::points_block.records); ++k) {
-    const newinterestrecordtype p = decode_point(&t[block_start(trailer::points_block) + k * 66]);
+// The points block: each point of interest and its stop.
+void unpack_points(const Trailer& t, const std::string& source, DataSet& d) {
+  for (size_t k = 0; k < records_of(trailer::points_block); ++k) {
+    const newinterestrecordtype p = decode_point(record_at(t, trailer::points_block, k));
     if (p.index != 33 || p.logical_i != 4212)
-      fail("points", k, "index and logical_i are not 33 and 4212");
+      record_fault(source, "points", k, "index and logical_i are not 33 and 4212");
     d.points.push_back({p.newinfo, p.stop, 0});
   }
+}
 
-  std::vector<std::string> extra;
-  for (size_t k = 0; k < static_cast<size_t>(trailer::extra_stops_block.records); ++k)
-    extra.push_back(decode_extra_stop(&t[block_start(trailer::extra_stops_block) + k * 31]).name);
-  std::vector<bool> extra_used(extra.size(), false);
-
-  // The records of each route, by their place along it; the city code of each stop.
+// The stops of every route by their place along it, and the city code of each stop, from the
+// bus-stop and city blocks (with the extra stops' names).
+struct RoutePlaces {
   std::map<std::string, std::map<int, std::string>> route_stops;
   std::map<std::string, int> city_of;
-  for (size_t k = 0; k < static_cast<size_t>(trailer::bus_stops_block.records); ++k) {
-    const bus_array_record r = decode_bus_stop(&t[block_start(trailer::bus_stops_block) + k * 14]);
-    const city_data_record_type c = decode_city(&t[block_start(trailer::city_block) + k * 2]);
+};
+
+RoutePlaces unpack_bus_stops(const Trailer& t, const std::string& source) {
+  std::vector<std::string> extra;
+  for (size_t k = 0; k < records_of(trailer::extra_stops_block); ++k)
+    extra.push_back(decode_extra_stop(record_at(t, trailer::extra_stops_block, k)).name);
+  std::vector<bool> extra_used(extra.size(), false);
+
+  RoutePlaces out;
+  for (size_t k = 0; k < records_of(trailer::bus_stops_block); ++k) {
+    const bus_array_record r = decode_bus_stop(record_at(t, trailer::bus_stops_block, k));
+    const city_data_record_type c = decode_city(record_at(t, trailer::city_block, k));
     std::string name;
     if (r.lyne >= 1 && r.lyne <= 8) {
       name = subway_name(r.lyne, r.stop);
       if (name.empty())
-        fail("bus-stop", k,
-             "no subway stop " + std::to_string(r.stop) + " on line " + std::to_string(r.lyne));
+        record_fault(
+            source, "bus-stop", k,
+            "no subway stop " + std::to_string(r.stop) + " on line " + std::to_string(r.lyne));
     } else if (r.lyne == 9) {
       if (r.stop < 1 || r.stop > extra.size() || extra[r.stop - 1].empty())
-        fail("bus-stop", k, "extra stop " + std::to_string(r.stop) + " is empty or missing");
+        record_fault(source, "bus-stop", k,
+                     "extra stop " + std::to_string(r.stop) + " is empty or missing");
       name = extra[r.stop - 1];
       extra_used[r.stop - 1] = true;
     } else {
-      fail("bus-stop", k, "lyne " + std::to_string(r.lyne) + " is neither 1 to 8 nor 9");
+      record_fault(source, "bus-stop", k,
+                   "lyne " + std::to_string(r.lyne) + " is neither 1 to 8 nor 9");
     }
-    if (r.bus_no.empty()) fail("bus-stop", k, "empty route number");
-    if (!route_stops[r.bus_no].emplace(r.bus_place, name).second)
-      fail("bus-stop", k,
-           "route '" + r.bus_no + "' has place " + std::to_string(r.bus_place) + " twice");
-    auto [it, fresh] = city_of.emplace(name, c.city);
+    if (r.bus_no.empty()) record_fault(source, "bus-stop", k, "empty route number");
+    if (!out.route_stops[r.bus_no].emplace(r.bus_place, name).second)
+      record_fault(source, "bus-stop", k,
+                   "route '" + r.bus_no + "' has place " + std::to_string(r.bus_place) + " twice");
+    auto [it, fresh] = out.city_of.emplace(name, c.city);
     if (!fresh && it->second != c.city)
-      fail("city", k, "records of '" + name + "' disagree on the city code");
+      record_fault(source, "city", k, "records of '" + name + "' disagree on the city code");
   }
   for (size_t k = 0; k < extra.size(); ++k)
     if (!extra[k].empty() && !extra_used[k])
-      fail("extra-stops", k, "'" + extra[k] + "' is used by no bus-stop record");
+      record_fault(source, "extra-stops", k, "'" + extra[k] + "' is used by no bus-stop record");
+  return out;
+}
 
-  for (const auto& [number, places] : route_stops) {
+// The routes and stops of the TSV files from the places of the bus-stop records; every route's
+// places must run 1, 2, 3 ... without a gap.
+void add_routes_and_stops(const RoutePlaces& places, const std::string& source, DataSet& d) {
+  for (const auto& [number, stops] : places.route_stops) {
     Route r{number, {}, 0};
     int expect = 1;
-    for (const auto& [place, name] : places) {
+    for (const auto& [place, name] : stops) {
       if (place != expect)
         throw DataError(source, 0,
                         "route '" + number + "' has no stop at place " + std::to_string(expect));
@@ -94,8 +148,34 @@ DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source)
     }
     (is_commuter_route(number) ? d.rail_lines : d.bus_routes).push_back(std::move(r));
   }
-  for (const auto& [name, city] : city_of) d.stops.push_back({name, city, 0});
+  for (const auto& [name, city] : places.city_of) d.stops.push_back({name, city, 0});
+}
 
+}  // namespace
+
+std::vector<uint8_t> trailer_of(const std::string& bytes, const std::string& source) {
+  const size_t n = static_cast<size_t>(trailer::trailer_size);
+  if (bytes.size() < n)
+    throw DataError(
+        source, 0,
+        "holds " + std::to_string(bytes.size()) + " bytes, fewer than the trailer's 44955");
+  // A program that ends where its own contents end carries no trailer (strip drops it).
+  const uint64_t end = elf_end(bytes);
+  if (end != 0 && bytes.size() <= end)
+    throw DataError(source, 0,
+                    "has no trailer: the program ends where its own contents end (was it "
+                    "stripped after the trailer was attached?)");
+  return std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(n), bytes.end());
+}
+
+DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source) {
+  if (t.size() != static_cast<size_t>(trailer::trailer_size))
+    throw DataError(source, 0, "a trailer is exactly 44955 bytes");
+  DataSet d;
+  d.config = decode_config(t.data());
+  unpack_bus_times(t, source, d);
+  unpack_points(t, source, d);
+  add_routes_and_stops(unpack_bus_stops(t, source), source, d);
   sort_data_set(d);
   return d;
 }

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 enum class ColourTier {
   mono,       // no colour: reverse video for a non-black background, default colours otherwise
@@ -37,14 +36,9 @@ bool is_monochrome(const TerminalEnvironment& env);
 // The best tier the terminal announces.
 ColourTier choose_colour_tier(const TerminalEnvironment& env);
 
-// The `colors` number of a compiled terminfo entry (legacy or extended format): -1 when the bytes
-// are no terminfo entry, 0 when the entry has no colours.
-int terminfo_colours_of(std::string_view entry);
-// Finds TERM's compiled entry in dirs (in order) and returns its `colors` (-1 when none is found).
-int find_terminfo_colours(const std::string& term, const std::vector<std::string>& dirs);
-// The directories terminfo entries are looked up in, from $TERMINFO, $HOME and $TERMINFO_DIRS.
-std::vector<std::string> terminfo_dirs(const char* terminfo, const char* home,
-                                       const char* terminfo_dirs_list);
+// The `colors` number of terminal type `term` from the terminfo library: -1 when it has no entry,
+// 0 when the entry has no colours. Prints nothing and leaves the terminal on `fd` as it is.
+int terminfo_colours(const std::string& term, int fd);
 
 // Reads the environment of this process (and the terminfo entry of its TERM).
 TerminalEnvironment read_terminal_environment();

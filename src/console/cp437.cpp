@@ -1,6 +1,11 @@
 #include "console/cp437.h"
 
+#include <langinfo.h>
+
 #include <array>
+#include <clocale>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,6 +34,21 @@ constexpr std::array<char32_t, 128> high_glyphs = {
     U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0'};
+
+// The nearest ASCII of each glyph, for a terminal whose character set is not UTF-8: the line and
+// block glyphs as ncurses draws them without line drawing (corners and joins '+', lines '-' and
+// '|', blocks '#', the shade ':'), letters without their accents.
+constexpr std::string_view control_ascii = " oo****o#o#o+dd*><|!PS-|^v><L-^v";
+constexpr std::string_view high_ascii =
+    "CueaaaaceeeiiiAA"   // 128
+    "EaAooouuyOUcLYPf"   // 144
+    "aiounNao?--??i<>"   // 160
+    "#:#|++++++|+++++"   // 176: shades, lines and corners
+    "++++-++++++++=++"   // 192
+    "+++++++++++#####"   // 208: then the blocks
+    "aBG*SsutFOOd8fen"   // 224
+    "=#><()/~'..vn2# ";  // 240
+static_assert(control_ascii.size() == 32 && high_ascii.size() == 128);
 
 }  // namespace
 
@@ -63,4 +83,32 @@ int unicode_to_cp437(char32_t ch) {
   for (int i = 0; i < 128; ++i)
     if (high_glyphs[i] == ch) return 128 + i;
   return -1;
+}
+
+char cp437_to_ascii(uint8_t code) {
+  if (code < 32) return control_ascii[code];
+  if (code == 127) return '^';
+  if (code < 128) return static_cast<char>(code);
+  return high_ascii[code - 128];
+}
+
+void append_cp437_glyph(std::string& out, uint8_t code, bool utf8) {
+  if (utf8)
+    append_cp437_utf8(out, code);
+  else
+    out += cp437_to_ascii(code);
+}
+
+bool locale_is_utf8() {
+  // Asks what the environment's locale would be, then puts the program's own back: nothing else
+  // in the program depends on the locale.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const std::string_view codeset = nl_langinfo(CODESET);
+    utf8 = codeset == "UTF-8" || codeset == "utf8";
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
 }

@@ -15,3 +15,13 @@ int unicode_to_cp437(char32_t ch);
 
 // Appends the UTF-8 encoding of ch to out.
 void append_utf8(std::string& out, char32_t ch);
+
+// The nearest ASCII character to the glyph of console character code, for a terminal whose
+// character set is not UTF-8 (line drawing as ncurses falls back to it: '+', '-', '|', '#').
+char cp437_to_ascii(uint8_t code);
+
+// Appends the glyph of console character code: as UTF-8, or as its nearest ASCII.
+void append_cp437_glyph(std::string& out, uint8_t code, bool utf8);
+
+// True when the character set of the environment's locale (LC_ALL, LC_CTYPE, LANG) is UTF-8.
+bool locale_is_utf8();

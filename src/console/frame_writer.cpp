@@ -43,13 +43,13 @@ bool drawable_in(const CellLook& look, const SgrState& sgr) {
 // Moves the cursor over the unchanged cells before column by writing them again, when that is
 // shorter than a cursor move and needs no SGR change. True if it did.
 bool rewrite_gap(std::string& out, const ShownScreen& shown, int column, int row,
-                 size_t move_length) {
+                 size_t move_length, bool utf8) {
   if (!shown.cursor_known || shown.cursor_row != row || shown.cursor_column >= column) return false;
   std::string gap;
   for (int c = shown.cursor_column; c < column; ++c) {
     const CellLook& look = shown.cells[row - 1][c - 1];
     if (!drawable_in(look, shown.sgr)) return false;
-    append_cp437_utf8(gap, look.glyph);
+    append_cp437_glyph(gap, look.glyph, utf8);
     if (gap.size() >= move_length) return false;
   }
   out += gap;
@@ -141,7 +141,7 @@ void start_afresh(std::string& out, ShownScreen& shown) {
 // Draws one cell whose look changed: the cursor hidden, moved there (or over a short gap), the
 // SGR changed where needed, the glyph.
 void write_cell(std::string& out, ShownScreen& shown, const CellLook& want, int column, int row,
-                ColourTier tier, TerminalSize size) {
+                ColourTier tier, TerminalSize size, bool utf8) {
   if (!shown.visibility_known || shown.cursor_visible) {
     out += "\x1b[?25l";  // no cursor flying over the screen while it is drawn
     shown.visibility_known = true;
@@ -150,14 +150,14 @@ void write_cell(std::string& out, ShownScreen& shown, const CellLook& want, int 
   if (!shown.cursor_known || shown.cursor_column != column || shown.cursor_row != row) {
     std::string move;
     append_cursor_move(move, column, row);
-    if (!rewrite_gap(out, shown, column, row, move.size())) out += move;
+    if (!rewrite_gap(out, shown, column, row, move.size(), utf8)) out += move;
   }
   // A blank shows no foreground: keep the current one if only it differs.
   SgrState sgr = want.sgr;
   if (drawable_in(want, shown.sgr)) sgr = shown.sgr;
   append_sgr(out, tier, shown.sgr, sgr);
   shown.sgr = sgr;
-  append_cp437_utf8(out, want.glyph);
+  append_cp437_glyph(out, want.glyph, utf8);
   shown.cells[row - 1][column - 1] = want;
   // At the terminal's right edge the cursor waits to wrap: its position is unknown.
   shown.cursor_known = column < size.columns;
@@ -167,7 +167,7 @@ void write_cell(std::string& out, ShownScreen& shown, const CellLook& want, int 
 
 // Draws the cells of one row that changed; a row made from the same cells is skipped whole.
 void write_row(std::string& out, ShownScreen& shown, const Frame& frame, int row, int columns,
-               ColourTier tier, bool blink_on, TerminalSize size) {
+               ColourTier tier, bool blink_on, TerminalSize size, bool utf8) {
   auto& made_from = shown.made_from[row - 1];
   const auto& cells = frame.cells[row - 1];
   if (shown.made_from_known[row - 1] && made_from == cells &&
@@ -179,7 +179,7 @@ void write_row(std::string& out, ShownScreen& shown, const Frame& frame, int row
   for (int column = 1; column <= columns; ++column) {
     const CellLook want = look_of(cell(frame.cells, column, row), tier, blink_on);
     if (want != shown.cells[row - 1][column - 1])
-      write_cell(out, shown, want, column, row, tier, size);
+      write_cell(out, shown, want, column, row, tier, size, utf8);
   }
 }
 
@@ -208,13 +208,13 @@ void place_cursor(std::string& out, ShownScreen& shown, const Frame& frame, int 
 }  // namespace
 
 std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
-                        TerminalSize size) {
+                        TerminalSize size, bool utf8) {
   std::string out;
   if (!shown.valid) start_afresh(out, shown);
   const int columns = std::min(screen_columns, size.columns);
   const int rows = std::min(screen_rows, size.rows);
   for (int row = 1; row <= rows; ++row)
-    write_row(out, shown, frame, row, columns, tier, blink_on, size);
+    write_row(out, shown, frame, row, columns, tier, blink_on, size, utf8);
   shown.made_in_blink_on = blink_on;
   place_cursor(out, shown, frame, columns, rows);
   return out;

@@ -65,9 +65,10 @@ struct TerminalSize {
   int columns = screen_columns, rows = screen_rows;
 };
 
-// The bytes that make the terminal show frame (empty when nothing changed); updates shown.
+// The bytes that make the terminal show frame (empty when nothing changed); updates shown. Without
+// utf8 (a locale whose character set is not UTF-8) glyphs beyond ASCII go as their nearest ASCII.
 std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
-                        TerminalSize size);
+                        TerminalSize size, bool utf8 = true);
 
 // The bytes that put the terminal's look back for the user: default attributes, the default
 // cursor shape, the cursor shown.

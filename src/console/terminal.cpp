@@ -16,6 +16,7 @@
 #include <iterator>
 #include <utility>
 
+#include "console/cp437.h"
 #include "runtime/stop.h"
 
 namespace {
@@ -249,6 +250,7 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
   exe_path_ = real ? std::string(real) : std::move(argv0);
   std::free(real);
   tier_ = choose_colour_tier(read_terminal_environment());
+  utf8_ = locale_is_utf8();
   size_ = query_size();
 
   int fds[2];
@@ -421,8 +423,9 @@ void TerminalPlatform::present_last() {
   if (!have_frame_ || output_dead_ || !have_terminal_) return;
   const bool blink_on = blink_shows_foreground(monotonic_ms());
   if (shown_.valid && !frame_changed_ && (!blinking_ || blink_on == sent_blink_on_)) return;
-  std::string bytes = write_frame(
-      shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_, blink_on, size_);
+  std::string bytes =
+      write_frame(shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_,
+                  blink_on, size_, utf8_);
   frame_changed_ = false;
   sent_blink_on_ = blink_on;
   if (bytes.empty()) return;

@@ -61,6 +61,7 @@ class TerminalPlatform : public Platform {
 
   std::string exe_path_;
   ColourTier tier_;
+  bool utf8_ = true;  // the locale's character set is UTF-8: glyphs go as UTF-8, else as ASCII
   TerminalSize size_;
   ShownScreen shown_;
   KeyDecoder decoder_;

@@ -22,8 +22,8 @@ std::string cap(std::string_view strng) {
     if (!is_lower(s[x]) || s[x - 1] != ' ') continue;
     const std::string_view rest = std::string_view(s).substr(x, 100);
     const std::size_t blank = rest.find(' ');
-    // The word runs up to the blank: four characters or more, or no blank at all.
-    if (blank == std::string_view::npos || blank >= 4) s[x] = raised(s[x]);
+    // The word runs up to the blank: four characters or more, or no blank at all (npos).
+    if (blank >= 4) s[x] = raised(s[x]);
   }
   return s;
 }

@@ -30,7 +30,8 @@ int32_t decode_records(const std::vector<uint8_t>& bytes, int32_t got, const tra
                        std::array<Record, N>& into, Record (*decode)(const uint8_t*)) {
   const int32_t records = got / b.record_size;
   for (int32_t k = 1; k <= records; ++k)
-    into[static_cast<size_t>(k)] = decode(bytes.data() + (k - 1) * b.record_size);
+    into[static_cast<size_t>(k)] =
+        decode(bytes.data() + static_cast<ptrdiff_t>(k - 1) * b.record_size);
   return records;
 }
 

@@ -27,7 +27,10 @@ class Session:
         self.master, slave = os.openpty()
         self.set_size(columns, rows)
         self.before = termios.tcgetattr(slave)
-        env = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "NO_COLOR")}
+        # The caller's environment, less its colour wishes and its locale: glyphs go as UTF-8.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("COLORTERM", "NO_COLOR", "LC_ALL", "LC_CTYPE")}
+        env["LANG"] = "C.UTF-8"
         env.update(env_extra)
         self.pid = os.fork()
         if self.pid == 0:

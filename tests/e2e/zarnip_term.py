@@ -81,6 +81,10 @@ def clean_env(overrides=None, no_color=False):
     """The environment of a run: a colour terminal unless no_color; None in overrides removes."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
            "TERM": "xterm-256color", "COLORTERM": "truecolor"}
+    # A sanitizer build's options (the crash tests leave crash signals to the program).
+    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if key in os.environ:
+            env[key] = os.environ[key]
     if no_color:
         env["NO_COLOR"] = "1"
     for key, value in (overrides or {}).items():
@@ -151,7 +155,7 @@ class ZarnipTerm:
     """The program running in a pty of the given size, its output fed into a pyte screen."""
 
     def __init__(self, exe, cols=80, rows=25, env=None, no_color=False, stdin_null=False,
-                 copy=True, args=()):
+                 copy=True, args=(), before_exec=None):
         self.cols, self.rows = cols, rows
         self.directory = None
         if copy:
@@ -172,6 +176,8 @@ class ZarnipTerm:
                 if stdin_null:
                     null = os.open(os.devnull, os.O_RDONLY)
                     os.dup2(null, 0)
+                if before_exec:  # e.g. become another user
+                    before_exec()
                 os.execve(self.exe, [self.exe, *args], env)
             finally:
                 os._exit(127)

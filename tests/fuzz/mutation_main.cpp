@@ -72,7 +72,8 @@ void mutate(std::vector<uint8_t>& file, std::mt19937& rng) {
         file[at] = static_cast<uint8_t>(rng());
       break;
     case 2: {
-      static const uint16_t edges[] = {0, 1, 8, 9, 10, 33, 34, 262, 263, 384, 385, 1501, 32767, 65535};
+      static const uint16_t edges[] = {0,   1,   8,   9,   10,   33,    34,
+                                       262, 263, 384, 385, 1501, 32767, 65535};
       const size_t at = pick(file.size() - 1);
       const uint16_t v = edges[pick(std::size(edges))];
       file[at] = static_cast<uint8_t>(v & 0xFF);
@@ -84,8 +85,10 @@ void mutate(std::vector<uint8_t>& file, std::mt19937& rng) {
       break;
     case 4: {  // a few bytes fewer at either end; now and then a deep cut
       const size_t n = pick(20) == 0 ? pick(file.size()) : std::min(file.size() - 1, pick(64) + 1);
-      if (pick(2)) file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
-      else file.resize(file.size() - n);
+      if (pick(2))
+        file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+      else
+        file.resize(file.size() - n);
       break;
     }
     default: {  // a few bytes more at either end
@@ -115,7 +118,8 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "--runs") == 0) {
     const long runs = std::strtol(argv[2], nullptr, 10);
-    const unsigned seed = argc >= 5 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 1u;
+    const unsigned seed =
+        argc >= 5 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 1u;
     std::mt19937 rng(seed);
     const auto base = seeds();
     for (long r = 0; r < runs; ++r) {

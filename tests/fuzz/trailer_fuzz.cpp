@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "virtual_platform.h"
 #include "quiz/program.h"
-#include "runtime/stop.h"
 #include "quiz/startup.h"
+#include "runtime/stop.h"
 #include "transit/trailer_lookups.h"
+#include "virtual_platform.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "console/colour_tier.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,84 +12,46 @@
 
 namespace {
 
-// A compiled terminfo entry with the given numbers, in the legacy (16-bit) or extended
-// (32-bit) format; odd_header makes names + booleans odd so the numbers need the pad byte.
-std::string terminfo_entry(const std::vector<int>& numbers, bool extended, bool odd_header) {
-  std::string e;
-  auto put16 = [&e](int v) {
-    e += static_cast<char>(v & 0xFF);
-    e += static_cast<char>((v >> 8) & 0xFF);
-  };
-  const std::string names = odd_header ? "test|a test" : "test|a tests";  // with its NUL: 12 or 13
-  const int booleans = 2;
-  put16(extended ? 01036 : 0432);
-  put16(static_cast<int>(names.size() + 1));
-  put16(booleans);
-  put16(static_cast<int>(numbers.size()));
-  put16(0);
-  put16(0);
-  e += names;
-  e += '\0';
-  e += std::string(booleans, '\1');
-  if (e.size() % 2) e += '\0';
-  for (int v : numbers) {
-    put16(v & 0xFFFF);
-    if (extended) put16((v >> 16) & 0xFFFF);
+// A terminfo directory with entries compiled by tic from source text, looked up through TERMINFO.
+struct TerminfoDir {
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("zarnip_terminfo_" + std::to_string(::getpid()));
+  TerminfoDir(const std::string& source) {
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "entries.src") << source;
+    const std::string cmd = "tic -x -o " + root.string() + " " + (root / "entries.src").string();
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ::setenv("TERMINFO", root.c_str(), 1);
   }
-  return e;
-}
+  ~TerminfoDir() {
+    ::unsetenv("TERMINFO");
+    std::filesystem::remove_all(root);
+  }
+};
 
-std::vector<int> numbers_with_colours(int colours) {
-  std::vector<int> n(15, -1);
-  n[0] = 80;  // cols
-  n[13] = colours;
-  return n;
-}
-
-TEST(ColourTier, TerminfoColoursInBothFormats) {
-  for (bool extended : {false, true})
-    for (bool odd : {false, true}) {
-      EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(256), extended, odd)), 256);
-      EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(8), extended, odd)), 8);
-      EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(-1), extended, odd)), 0);
-      EXPECT_EQ(terminfo_colours_of(terminfo_entry({80, -1}, extended, odd)),
-                0);  // too few numbers
-    }
-  EXPECT_EQ(terminfo_colours_of(terminfo_entry(numbers_with_colours(0x1000000), true, false)),
-            0x1000000);
-  EXPECT_EQ(terminfo_colours_of("not terminfo at all"), -1);
-  EXPECT_EQ(terminfo_colours_of(""), -1);
-  std::string cut = terminfo_entry(numbers_with_colours(8), false, false);
-  cut.resize(cut.size() - 6);
-  EXPECT_EQ(terminfo_colours_of(cut), -1);
-}
-
-TEST(ColourTier, FindsTheEntryInTheFirstDirectoryThatHasIt) {
-  namespace fs = std::filesystem;
-  const fs::path root =
-      fs::temp_directory_path() / ("zarnip_terminfo_" + std::to_string(::getpid()));
-  fs::create_directories(root / "a" / "m");
-  fs::create_directories(root / "b" / "6d");  // the hashed-directory layout
-  std::ofstream(root / "a" / "m" / "mono", std::ios::binary)
-      << terminfo_entry(numbers_with_colours(-1), false, false);
-  std::ofstream(root / "b" / "6d" / "many", std::ios::binary)
-      << terminfo_entry(numbers_with_colours(256), true, false);
-  const std::vector<std::string> dirs = {(root / "none").string(), (root / "a").string(),
-                                         (root / "b").string()};
-  EXPECT_EQ(find_terminfo_colours("mono", dirs), 0);
-  EXPECT_EQ(find_terminfo_colours("many", dirs), 256);
-  EXPECT_EQ(find_terminfo_colours("missing", dirs), -1);
-  EXPECT_EQ(find_terminfo_colours("../a/m/mono", dirs), -1);
-  fs::remove_all(root);
-}
-
-TEST(ColourTier, SearchDirectoriesFollowTheEnvironment) {
-  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
-  EXPECT_EQ(terminfo_dirs(nullptr, nullptr, nullptr), system);
-  std::vector<std::string> want = {
-      "/t", "/h/.terminfo", "/x", "/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/y"};
-  want.insert(want.end(), system.begin(), system.end());
-  EXPECT_EQ(terminfo_dirs("/t", "/h", "/x::/y"), want);
+TEST(ColourTier, TerminfoColoursFromTheTerminfoLibrary) {
+  const int null_fd = ::open("/dev/null", O_RDWR);
+  ASSERT_GE(null_fd, 0);
+  {
+    TerminfoDir dir(
+        "zmono|no colours,\n\tcols#80, lines#25,\n"
+        "zmany|many colours,\n\tcolors#256, cols#80, lines#25,\n"
+        "zeight|eight colours,\n\tcolors#8, cols#80,\n");
+    EXPECT_EQ(terminfo_colours("zmono", null_fd), 0);
+    EXPECT_EQ(terminfo_colours("zmany", null_fd), 256);
+    EXPECT_EQ(terminfo_colours("zeight", null_fd), 8);
+  }
+  // The system's entries (ncurses-base).
+  EXPECT_EQ(terminfo_colours("xterm-256color", null_fd), 256);
+  EXPECT_EQ(terminfo_colours("vt100", null_fd), 0);
+  // No entry: nothing printed, the caller hears -1.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(terminfo_colours("zarnip-no-such-terminal", null_fd), -1);
+  EXPECT_EQ(terminfo_colours("", null_fd), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ::close(null_fd);
 }
 
 TEST(ColourTier, TierFromWhatTheTerminalAnnounces) {

@@ -128,8 +128,7 @@ TEST_F(FrameWriterTest, MonochromeShowsABrightForegroundAsBoldWithNoColour) {
   settle(ColourTier::mono);
   for (int i = 0; i < 9; ++i) cell(cells, i + 1, 1) = {static_cast<uint8_t>(text[i]), attrs[i]};
   // Blanks need no intensity; a reversed cell keeps it apart from the ground.
-  EXPECT_EQ(send(ColourTier::mono, true),
-            "\x1b[1mTi  b\x1b[0m.\x1b[7mr\x1b[1mw\x1b[27mk\x1b[1;1H");
+  EXPECT_EQ(send(ColourTier::mono, true), "\x1b[1mTi  b\x1b[0m.\x1b[7mr\x1b[1mw\x1b[27mk\x1b[1;1H");
   // The blink's off phase blanks the last cell, in whatever intensity is current.
   EXPECT_EQ(send(ColourTier::mono, false), "\x1b[1;9H \x1b[1;1H");
   EXPECT_TRUE(look_of({'x', 0x08}, ColourTier::mono, true).sgr.bold) << "dark grey is bright black";
@@ -139,7 +138,8 @@ TEST_F(FrameWriterTest, ColourTiersNeverUseBoldForBrightness) {
   for (ColourTier tier : {ColourTier::basic16, ColourTier::xterm256, ColourTier::truecolor}) {
     shown = ShownScreen{};
     cells = {};
-    for (int a = 0; a < 256; ++a) cell(cells, a % 80 + 1, a / 80 + 1) = {'x', static_cast<uint8_t>(a)};
+    for (int a = 0; a < 256; ++a)
+      cell(cells, a % 80 + 1, a / 80 + 1) = {'x', static_cast<uint8_t>(a)};
     const std::string out = send(tier);
     for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
       const size_t end = out.find_first_not_of("0123456789;", at + 2);
@@ -155,8 +155,10 @@ TEST_F(FrameWriterTest, ColourTiersNeverUseBoldForBrightness) {
         param.clear();
       }
       for (size_t i = 0; i < params.size(); ++i) {
-        if (params[i] == "38" || params[i] == "48") i += params[i + 1] == "5" ? 2 : 4;  // a colour
-        else EXPECT_TRUE(params[i] != "1" && params[i] != "22") << static_cast<int>(tier);
+        if (params[i] == "38" || params[i] == "48")
+          i += params[i + 1] == "5" ? 2 : 4;  // a colour
+        else
+          EXPECT_TRUE(params[i] != "1" && params[i] != "22") << static_cast<int>(tier);
       }
     }
   }

@@ -161,7 +161,10 @@ const std::vector<Case> matrix = {
     {"string ended by the next key", "\x1b]2;cut\x1b[A", ext(72)},
     {"X10 mouse click at column 51", "\x1b[M S4", {}},
     {"X10 mouse, high bytes, then key", "\x1b[M\xff\xc3\xa9y", {'y'}},
-    {"X10 mouse carrying ESC and digits", "\x1b[M\x1b" "11", {}},
+    {"X10 mouse carrying ESC and digits",
+     "\x1b[M\x1b"
+     "11",
+     {}},
     {"SGR mouse", "\x1b[<0;51;20M\x1b[<0;51;20m", {}},
     {"urxvt mouse", "\x1b[32;51;20M", {}},
     {"focus in and out", "\x1b[I\x1b[O", {}},

@@ -286,7 +286,7 @@ TEST(PackerRoundTrip, AttachedExecutableUnpacksAndAttachWorksInPlace) {
 
 TEST(PackerRoundTrip, TheBuiltProgramUnpacksIntoTheShippedData) {
   TempDir out;
-  const fs::path exe = fs::path(ZARNIP_TRAILER).parent_path() / "zarnip";
+  const fs::path exe = ZARNIP_PRISTINE;
   pack::unpack_command(exe.string(), out.path.string());
   for (const char* f : packed_files)
     EXPECT_TRUE(slurp(out.path / f) == slurp(fs::path(ZARNIP_DATA_DIR) / f)) << f;
@@ -297,6 +297,21 @@ TEST(PackerRoundTrip, UnpackRefusesAFileShorterThanATrailer) {
   spit(dir.path / "short", std::string(100, 'x'));
   EXPECT_THROW(pack::unpack_command((dir.path / "short").string(), (dir.path / "out").string()),
                pack::DataError);
+}
+
+TEST(PackerRoundTrip, UnpackSaysSoWhenAProgramHasNoTrailer) {
+  // The built program without its trailer, as `strip` leaves it.
+  TempDir dir;
+  const std::string packed = slurp(ZARNIP_PRISTINE);
+  ASSERT_GT(packed.size(), 44955u);
+  spit(dir.path / "bare", packed.substr(0, packed.size() - 44955));
+  try {
+    pack::unpack_command((dir.path / "bare").string(), (dir.path / "out").string());
+    ADD_FAILURE() << "a program without a trailer unpacked";
+  } catch (const pack::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("has no trailer"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "out"));
 }
 
 TEST(PackerRoundTrip, RowsOutOfOrderArePackedInOrderWithANote) {

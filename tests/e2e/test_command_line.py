@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The command line: --help and --version answer and end without touching the terminal, every
+other argument is ignored; and a locale whose character set is not UTF-8 gets plain ASCII."""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zarnip_term import ESC, Checks, ZarnipTerm, clean_env, finish, run_tests  # noqa: E402
+
+
+def answer(exe, *args):
+    p = subprocess.run([exe, *args], env=clean_env(), capture_output=True, text=True,
+                       stdin=subprocess.DEVNULL, timeout=10)
+    return p.returncode, p.stdout, p.stderr
+
+
+def test_help_and_version_answer_without_a_terminal(exe):
+    checks = Checks()
+    code, out, err = answer(exe, "--version")
+    checks.equal((code, out, err), (0, "zarnip 1.01\n", ""), "--version")
+    code, out, err = answer(exe, "--help")
+    checks.equal((code, err), (0, ""), "--help: exit code and stderr")
+    lines = out.splitlines()
+    checks.equal(lines[0], "Usage: zarnip [--help | --version]", "--help: the usage line")
+    for part in ("Keys:", "Escape", "S or s", "44,955-byte", "~/.local/share}/zarnip/",
+                 "Exit status:", "128+N", "Runtime error N"):
+        checks.true(part in out, "--help mentions %r" % part)
+    checks.true(all(len(line) <= 80 for line in lines), "--help fits 80 columns")
+    checks.equal(answer(exe, "--frob", "--help")[1], out, "--help after another argument")
+    checks.equal(answer(exe, "--version", "--help")[1], "zarnip 1.01\n", "the first option wins")
+    finish(checks)
+
+
+def test_other_arguments_are_ignored(exe):
+    checks = Checks()
+    with ZarnipTerm(exe, args=("--frob", "-h", "x")) as t:
+        t.wait_text("Escape to Exit", row=1)
+        t.wait_for(lambda s: s.text(19, 2).strip() != "", what="a question on row 19")
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "exit code")
+        t.wait_text("Your score is 0 Percent")
+        finish(checks, t)
+
+
+def test_a_c_locale_gets_ascii_glyphs(exe):
+    checks = Checks()
+    for env in ({"LANG": "C"}, {"LANG": "C.UTF-8", "LC_ALL": "C"}, {"LANG": None}):
+        with ZarnipTerm(exe, env=env) as t:
+            t.wait_text("Escape to Exit", row=1)
+            t.wait_for(lambda s: s.text(19, 2).strip() != "", what="a question on row 19")
+            t.settle()
+            checks.true(all(b < 0x80 for b in t.output), "%s: only ASCII bytes sent" % env)
+            checks.equal(t.cell(45, 12).char, "#", "%s: the car's lamp block" % env)
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "exit code")
+            finish(checks, t)
+    with ZarnipTerm(exe) as t:  # C.UTF-8: the block glyph itself
+        t.wait_text("Escape to Exit", row=1)
+        t.settle()
+        checks.equal(t.cell(45, 12).char, "\u2588", "UTF-8: the car's lamp block")
+        t.send(ESC)
+        t.wait_exit()
+        finish(checks, t)
+
+
+run_tests([test_help_and_version_answer_without_a_terminal, test_other_arguments_are_ignored,
+           test_a_c_locale_gets_ascii_glyphs], sys.argv[1])

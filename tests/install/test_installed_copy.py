@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""The install as an ordinary user meets it: `cmake --install` into a staging root, then the
+installed `zarnip` (the launcher) run in a pseudo-terminal by an unprivileged user (`nobody`
+with a temporary HOME when the test runs as root). First run makes the user's copy, S then N
+stores monochrome in it, a second run keeps it, an upgrade (a copy made by an older version)
+replaces the copy and keeps the setting; a missing HOME and an unwritable data directory are
+refused with a message. With dpkg-deb on the machine, `cpack -G DEB` packs the same tree.
+
+    test_installed_copy.py BUILD_DIR CMAKE CPACK
+"""
+
+import glob
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+
+TRAILER = 44955
+BLUE, BLACK = 1, 0
+BUILD, CMAKE, CPACK = sys.argv[1], sys.argv[2], sys.argv[3]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Player:
+    """Who plays: `nobody` with a HOME of its own when we are root, else ourselves."""
+
+    def __init__(self, root):
+        self.home = os.path.join(root, "home")
+        os.mkdir(self.home, 0o755)
+        if os.getuid() == 0:
+            pw = pwd.getpwnam("nobody")
+            self.uid, self.gid = pw.pw_uid, pw.pw_gid
+            os.chown(self.home, self.uid, self.gid)
+        else:
+            self.uid, self.gid = os.getuid(), os.getgid()
+        self.data = os.path.join(self.home, ".local", "share", "zarnip")
+
+    def become(self):
+        if os.getuid() != self.uid:
+            os.setgroups([])
+            os.setgid(self.gid)
+            os.setuid(self.uid)
+
+    def env(self, **more):
+        env = {"HOME": self.home, "XDG_DATA_HOME": None}
+        env.update(more)
+        return env
+
+    def run(self, program, args=(), **env):
+        """Runs program to its end without a terminal; returns (exit code, stdout, stderr)."""
+        full = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+        full.update({k: v for k, v in self.env(**env).items() if v is not None})
+        p = subprocess.run([program, *args], env=full, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, preexec_fn=self.become, timeout=20)
+        return p.returncode, p.stdout, p.stderr
+
+    def play(self, program, **env):
+        return ZarnipTerm(program, copy=False, env=self.env(**env), before_exec=self.become)
+
+
+def started(t):
+    t.wait_text("Escape to Exit", row=1)
+    t.wait_for(lambda s: s.text(19, 2).strip() != "", what="a question on row 19")
+    t.settle()
+
+
+def install(root):
+    """Installs the build under root/stage with the prefix /usr; returns the stage."""
+    stage = os.path.join(root, "stage")
+    env = dict(os.environ, DESTDIR=stage)
+    subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr"], env=env, check=True,
+                   stdout=subprocess.DEVNULL)
+    # Readable by everyone, as a package's files are, whatever the umask of this run.
+    for top, dirs, files in os.walk(stage):
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            os.chmod(path, os.stat(path).st_mode | 0o444 | (0o111 if os.path.isdir(path) else 0))
+    os.chmod(stage, 0o755)
+    return stage
+
+
+def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
+    checks = Checks()
+    root = tempfile.mkdtemp(prefix="zarnip-install-e2e-")
+    os.chmod(root, 0o755)
+    try:
+        stage = install(root)
+        launcher = os.path.join(stage, "usr/bin/zarnip")
+        installed = os.path.join(stage, "usr/libexec/zarnip/zarnip")
+        for f in ("usr/bin/zarnip", "usr/libexec/zarnip/zarnip", "usr/share/man/man6/zarnip.6",
+                  "usr/share/doc/zarnip/README.md"):
+            checks.true(os.path.isfile(os.path.join(stage, f)), "installed: " + f)
+        checks.true(read(installed) == read(os.path.join(BUILD, "pristine", "zarnip")),
+                    "the installed program is the packed build, unstripped, set to colour")
+        player = Player(root)
+        copy = os.path.join(player.data, "zarnip")
+
+        # 1. --version and --help answer without making a copy.
+        code, out, _ = player.run(launcher, ["--version"])
+        checks.equal((code, out), (0, "zarnip 1.01\n"), "zarnip --version")
+        code, out, _ = player.run(launcher, ["--help"])
+        checks.true(code == 0 and out.startswith("Usage: zarnip"), "zarnip --help: %r" % out[:40])
+        checks.true(not os.path.exists(player.data), "no copy made for --help or --version")
+
+        # 2. First run: the copy is made, colour as installed; S then N stores monochrome.
+        with player.play(launcher) as t:
+            started(t)
+            checks.equal(t.cell(1, 20).bg, BLUE, "first run: colour")
+            checks.true(read(copy) == read(installed), "first run: the copy is the installed program")
+            st = os.stat(copy)
+            checks.equal((st.st_uid, st.st_mode & 0o777), (player.uid, 0o755), "the copy's owner and mode")
+            checks.equal(read(os.path.join(player.data, "version")), b"1.01\n", "the copy's version")
+            t.send("S")
+            t.wait_text("Color? Y/N", row=14, col=30)
+            t.send("N")
+            t.wait_for(lambda s: "KELVO" not in s.row_text(12), what="the quiz screen back")
+            t.settle()
+            checks.equal(t.cell(1, 20).bg, BLACK, "after N: monochrome")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "first run: exit code")
+        checks.equal(read(copy)[-TRAILER], 0, "monochrome stored in the user's copy")
+        checks.equal(read(installed)[-TRAILER], 1, "the installed program is untouched")
+
+        # 3. Second run: still monochrome.
+        with player.play(launcher) as t:
+            started(t)
+            checks.equal(t.cell(1, 20).bg, BLACK, "second run: monochrome kept")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "second run: exit code")
+
+        # 4. Upgrade: a copy made by an older version (its version 1.00, one of its unused
+        # configuration bytes different) is replaced by the installed 1.01, monochrome kept.
+        old = bytearray(read(copy))
+        old[-TRAILER + 1] ^= 1
+        with open(copy, "wb") as f:
+            f.write(old)
+        with open(os.path.join(player.data, "version"), "w") as f:
+            f.write("1.00\n")
+        with player.play(launcher) as t:
+            started(t)
+            checks.equal(t.cell(1, 20).bg, BLACK, "after the upgrade: monochrome kept")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "after the upgrade: exit code")
+        want = bytearray(read(installed))
+        want[-TRAILER] = 0
+        checks.true(read(copy) == bytes(want), "after the upgrade: the installed program, colour byte kept")
+        checks.equal(read(os.path.join(player.data, "version")), b"1.01\n", "after the upgrade: version")
+        checks.equal(sorted(os.listdir(player.data)), ["version", "zarnip"], "nothing left behind")
+
+        # 5. Nowhere to keep a copy: a clear message and exit code 1.
+        code, out, err = player.run(launcher, [], HOME=None)
+        checks.equal(code, 1, "no HOME: exit code")
+        checks.true("HOME is not set" in err, "no HOME: message %r" % err)
+        locked = os.path.join(root, "locked")
+        os.mkdir(locked, 0o555)
+        code, out, err = player.run(launcher, [], XDG_DATA_HOME=locked)
+        checks.equal(code, 1, "unwritable data directory: exit code")
+        checks.true(("cannot create %s/zarnip" % locked) in err and "Permission denied" in err,
+                    "unwritable data directory: message %r" % err)
+        finish(checks)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_cpack_builds_a_debian_package(_):
+    if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps")):
+        print("skipped: the Debian package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)")
+        return
+    checks = Checks()
+    out = tempfile.mkdtemp(prefix="zarnip-deb-")
+    try:
+        subprocess.run([CPACK, "-G", "DEB", "-B", out, "--config",
+                        os.path.join(BUILD, "CPackConfig.cmake")],
+                       check=True, stdout=subprocess.DEVNULL, cwd=BUILD)
+        debs = glob.glob(os.path.join(out, "*.deb"))
+        checks.equal(len(debs), 1, "one .deb")
+        listing = subprocess.run(["dpkg-deb", "-c", debs[0]], capture_output=True, text=True,
+                                 check=True).stdout
+        for f in ("./usr/bin/zarnip", "./usr/libexec/zarnip/zarnip",
+                  "./usr/share/man/man6/zarnip.6"):
+            checks.true(f in listing, "the package holds " + f)
+        info = subprocess.run(["dpkg-deb", "-f", debs[0], "Package", "Version", "Section"],
+                              capture_output=True, text=True, check=True).stdout
+        checks.equal(info, "Package: zarnip\nVersion: 1.01\nSection: games\n", "package fields")
+        finish(checks)
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
+run_tests([test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy,
+           test_cpack_builds_a_debian_package], None)

@@ -1,0 +1,61 @@
+// Code page 437 on a terminal whose locale is not UTF-8: every glyph falls back to one ASCII
+// character, the line and block glyphs as ncurses draws them without line drawing.
+#include "console/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console/frame_writer.h"
+
+namespace {
+
+TEST(Cp437Ascii, NearestAsciiOfTheGlyphs) {
+  struct Case {
+    uint8_t code;
+    char ascii;
+  };
+  const Case cases[] = {
+      {'A', 'A'},  {' ', ' '}, {'~', '~'}, {0, ' '},   {1, 'o'},   {24, '^'},  {25, 'v'},
+      {26, '>'},   {27, '<'},  {127, '^'}, {128, 'C'}, {130, 'e'}, {154, 'U'}, {164, 'n'},
+      {176, '#'},  {177, ':'}, {178, '#'}, {179, '|'}, {186, '|'}, {191, '+'}, {192, '+'},
+      {196, '-'},  {197, '+'}, {201, '+'}, {205, '='}, {217, '+'}, {218, '+'}, {219, '#'},
+      {220, '#'},  {223, '#'}, {224, 'a'}, {227, '*'}, {241, '#'}, {242, '>'}, {243, '<'},
+      {248, '\''}, {250, '.'}, {254, '#'}, {255, ' '},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437_to_ascii(c.code), c.ascii) << int(c.code);
+  for (int code = 0; code < 256; ++code) {
+    const char a = cp437_to_ascii(static_cast<uint8_t>(code));
+    EXPECT_TRUE(a >= ' ' && a <= '~') << code;  // printable, one byte
+  }
+}
+
+TEST(Cp437Ascii, FramesWithoutUtf8SendOneByteAGlyph) {
+  total_screen_t cells{};
+  cell(cells, 1, 1) = {219, 0x07};
+  cell(cells, 2, 1) = {201, 0x07};
+  cell(cells, 3, 1) = {205, 0x07};
+  cell(cells, 4, 1) = {'x', 0x07};
+  ShownScreen shown;
+  EXPECT_EQ(write_frame(shown, Frame{cells, 1, 1, false}, ColourTier::basic16, true, {}, false),
+            "\x1b[0m\x1b[H\x1b[2J\x1b[?25l#+=x\x1b[1;1H");
+  ShownScreen shown_utf8;
+  EXPECT_EQ(write_frame(shown_utf8, Frame{cells, 1, 1, false}, ColourTier::basic16, true, {}),
+            "\x1b[0m\x1b[H\x1b[2J\x1b[?25l\xe2\x96\x88\xe2\x95\x94\xe2\x95\x90x\x1b[1;1H");
+}
+
+TEST(Cp437Ascii, LocaleCharsetFromTheEnvironment) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string keep = saved ? saved : "";
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_FALSE(locale_is_utf8());
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_TRUE(locale_is_utf8());
+  if (saved)
+    ::setenv("LC_ALL", keep.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
+}
+
+}  // namespace

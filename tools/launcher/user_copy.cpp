@@ -1,0 +1,146 @@
+#include "user_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "transit/trailer_layout.h"
+
+namespace launcher {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
+  throw LaunchError{what + " " + path + ": " + std::strerror(err)};
+}
+
+// The numbers of a dotted version, or nothing when it is not one.
+std::optional<std::vector<unsigned long>> version_numbers(const std::string& v) {
+  std::vector<unsigned long> out;
+  size_t at = 0;
+  while (true) {
+    const size_t dot = v.find('.', at);
+    const std::string part = v.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+    if (part.empty() || part.size() > 9 ||
+        part.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    out.push_back(std::stoul(part));
+    if (dot == std::string::npos) return out;
+    at = dot + 1;
+  }
+}
+
+// The whole file, or nothing when it cannot be read (errno tells why).
+std::optional<std::string> read_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char block[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Writes all of bytes to fd.
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces `path` with `bytes` (mode `mode`) through a temporary file in the same directory,
+// flushed to disk before the rename.
+void replace_file(const std::string& dir, const std::string& path, const std::string& bytes,
+                  mode_t mode) {
+  std::string temp = dir + "/.zarnip-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) fail("cannot write in", dir, errno);
+  temp = name.data();
+  const bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  const int err = errno;
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(temp.c_str());
+    fail("cannot write", temp, ok ? errno : err);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int rename_err = errno;
+    ::unlink(temp.c_str());
+    fail("cannot replace", path, rename_err);
+  }
+}
+
+}  // namespace
+
+std::string copy_directory(const char* xdg_data_home, const char* home) {
+  if (xdg_data_home && xdg_data_home[0] == '/') return std::string(xdg_data_home) + "/zarnip";
+  if (home && home[0] != '\0') return std::string(home) + "/.local/share/zarnip";
+  return "";
+}
+
+bool is_newer(const std::string& a, const std::string& b) {
+  const auto na = version_numbers(a), nb = version_numbers(b);
+  if (!na) return false;
+  if (!nb) return true;
+  return *na > *nb;
+}
+
+std::optional<unsigned char> stored_colour(const std::string& path) {
+  const auto bytes = read_file(path);
+  if (!bytes || bytes->size() < static_cast<size_t>(trailer::trailer_size)) return std::nullopt;
+  return static_cast<unsigned char>((*bytes)[bytes->size() - trailer::config_offset]);
+}
+
+void make_directories(const std::string& dir) {
+  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    const std::string part = dir.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create", part, errno);
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) fail("cannot create", dir, errno);
+  if (!S_ISDIR(st.st_mode)) fail("cannot use", dir, ENOTDIR);
+}
+
+std::string prepare_copy(const std::string& installed, const std::string& dir,
+                         const std::string& version) {
+  std::string copy = dir + "/zarnip";
+  const std::string stamp = dir + "/version";
+  const auto colour = stored_colour(copy);
+  std::string made_from = read_file(stamp).value_or("");
+  while (!made_from.empty() && (made_from.back() == '\n' || made_from.back() == ' '))
+    made_from.pop_back();
+  if (colour && !is_newer(version, made_from)) return copy;
+
+  auto program = read_file(installed);
+  if (!program) fail("cannot read the installed quiz", installed, errno);
+  if (program->size() < static_cast<size_t>(trailer::trailer_size))
+    throw LaunchError{"the installed quiz " + installed + " is too short to hold its data"};
+  if (colour) (*program)[program->size() - trailer::config_offset] = static_cast<char>(*colour);
+  replace_file(dir, copy, *program, 0755);
+  replace_file(dir, stamp, version + "\n", 0644);
+  return copy;
+}
+
+}  // namespace launcher
