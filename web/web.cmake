@@ -6,7 +6,9 @@ if(NOT EXISTS "${ZARNIP_TRAILER}")
   message(FATAL_ERROR "ZARNIP_TRAILER must name the packed trailer (scripts/build-web.sh makes it)")
 endif()
 
-list(REMOVE_ITEM ZARNIP_SOURCES ${CMAKE_SOURCE_DIR}/src/console/terminal.cpp)
+# What talks to a real terminal (and its terminfo library) stays out: the page is the terminal.
+list(REMOVE_ITEM ZARNIP_SOURCES ${CMAKE_SOURCE_DIR}/src/console/terminal.cpp
+  ${CMAKE_SOURCE_DIR}/src/console/terminal_environment.cpp)
 # Every stop unwinds to main as an exception.
 add_compile_options(-fexceptions)
 add_library(zarnip_core STATIC ${ZARNIP_SOURCES})
