@@ -252,6 +252,18 @@ TerminalPlatform::TerminalPlatform(std::string argv0) : tier_(ColourTier::basic1
   tier_ = choose_colour_tier(read_terminal_environment());
   utf8_ = locale_is_utf8();
   size_ = query_size();
+  waiting_.now_ns = [this] {
+    throw_if_stopping();
+    return monotonic_ns();
+  };
+  waiting_.sleep_until = [this](int64_t deadline_ns, bool for_key) {
+    return sleep_until(deadline_ns, for_key);
+  };
+  waiting_.key_now = [this] {
+    read_input();
+    throw_if_stopping();
+    return decoder_.has_key();
+  };
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0)
@@ -343,7 +355,7 @@ void TerminalPlatform::send(const std::string& bytes) {
     }
   }
   if (left > 0) shown_ = ShownScreen{};  // part of a frame is missing: paint it whole next time
-  sent_since_wait_ = true;
+  schedule_.sent_since_wait = true;
 }
 
 bool TerminalPlatform::wait_writable() {
@@ -420,14 +432,11 @@ void TerminalPlatform::read_input() {
 
 void TerminalPlatform::present_last() {
   take_signals();
-  if (!have_frame_ || output_dead_ || !have_terminal_) return;
+  if (output_dead_ || !have_terminal_) return;
   const bool blink_on = blink_shows_foreground(monotonic_ms());
-  if (shown_.valid && !frame_changed_ && (!blinking_ || blink_on == sent_blink_on_)) return;
+  if (!frame_due(frame_, shown_, blink_on)) return;
   std::string bytes =
-      write_frame(shown_, Frame{last_cells_, last_column_, last_row_, last_visible_}, tier_,
-                  blink_on, size_, utf8_);
-  frame_changed_ = false;
-  sent_blink_on_ = blink_on;
+      write_frame(shown_, frame_to_send(frame_, blink_on), tier_, blink_on, size_, utf8_);
   if (bytes.empty()) return;
   if (restored_) {
     // Drawn after the terminal was given back (the runtime error line): give it back again.
@@ -441,21 +450,10 @@ void TerminalPlatform::present_last() {
 
 void TerminalPlatform::present(const Frame& frame) {
   // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
-  if (!have_frame_ || std::memcmp(&frame.cells, &last_cells_, sizeof last_cells_) != 0) {
+  if (frame_differs(frame_, frame)) {
     pay_delay();  // the new picture shows when its delays have run out, not before
-    last_cells_ = frame.cells;
-    blinking_ = has_blinking_cells(last_cells_);
-    frame_changed_ = true;
+    keep_frame(frame_, frame);
   }
-  if (frame.cursor_column != last_column_ || frame.cursor_row != last_row_ ||
-      frame.cursor_visible != last_visible_) {
-    pay_delay();
-    last_column_ = frame.cursor_column;
-    last_row_ = frame.cursor_row;
-    last_visible_ = frame.cursor_visible;
-    frame_changed_ = true;
-  }
-  have_frame_ = true;
   present_last();
 }
 
@@ -477,7 +475,7 @@ bool TerminalPlatform::sleep_until(int64_t deadline_ns, bool for_key) {
     if (for_key && stop_thrown_ && input_closed_ && deadline_ns == forever) return false;
     int64_t wake_at = deadline_ns;
     if (const auto d = decoder_.deadline()) wake_at = std::min(wake_at, *d * ns_per_ms);
-    if (blinking_ && have_frame_)
+    if (frame_.blinking && frame_.have)
       wake_at = std::min(wake_at, next_blink_change(now / ns_per_ms) * ns_per_ms);
     pollfd fds[2] = {{input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {shared.wake_read, POLLIN, 0}};
     timespec timeout{};
@@ -523,49 +521,16 @@ uint8_t TerminalPlatform::read_key() {
 }
 
 void TerminalPlatform::delay(int ms) {
-  if (key_ends_delay_) pay_delay();  // a wait a key may end is not stretched by one it may not
-  schedule_delay(ms);
-}
-
-void TerminalPlatform::schedule_delay(int ms) {
   throw_if_stopping();
-  const int64_t now = monotonic_ns();
-  // A schedule far behind (the program was stopped, or waited for a key) starts afresh.
-  if (!delay_scheduled_ || now - delay_deadline_ns_ > 50 * ns_per_ms) delay_deadline_ns_ = now;
-  delay_deadline_ns_ += std::max(0, ms) * ns_per_ms;
-  delay_scheduled_ = true;
-  delay_owed_ = true;
+  schedule_delay(schedule_, waiting_, ms);
 }
 
 bool TerminalPlatform::delay_or_key(int ms) {
-  if (delay_owed_ && !key_ends_delay_) pay_delay();
-  schedule_delay(ms);
-  key_ends_delay_ = true;
-  if (!sent_since_wait_) {
-    // Nothing new is on the screen since the last wait, so nothing needs a wake-up at its
-    // end: this wait is slept out with the next one that shows something, and a key that
-    // comes meanwhile still ends it then.
-    read_input();
-    throw_if_stopping();
-    if (!decoder_.has_key()) return false;
-  }
-  return pay_delay();
+  throw_if_stopping();
+  return schedule_delay_or_key(schedule_, waiting_, ms);
 }
 
-// Sleeps out the delays since the last thing the user could see or the program could ask:
-// a run of delays over an unchanged screen, as the animations make between their steps,
-// becomes one wake-up instead of one a millisecond, with every frame still shown on time.
-// True when a key ended a wait that a key may end.
-bool TerminalPlatform::pay_delay() {
-  if (!delay_owed_) return false;
-  const bool for_key = key_ends_delay_;
-  delay_owed_ = key_ends_delay_ = sent_since_wait_ = false;
-  const bool key = sleep_until(delay_deadline_ns_, for_key) && for_key;
-  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
-  // starts its schedule afresh instead of sleeping out the rest of this one.
-  if (key) delay_scheduled_ = false;
-  return key;
-}
+bool TerminalPlatform::pay_delay() { return ::pay_delay(schedule_, waiting_); }
 
 int64_t TerminalPlatform::now_ms() {
   pay_delay();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/colour_tier.h"
+#include "console/frame_pacing.h"
 #include "console/frame_writer.h"
 #include "console/key_decoder.h"
 #include "console/platform.h"
@@ -45,8 +46,6 @@ class TerminalPlatform : public Platform {
   void read_input();
   // Sleeps out the delay owed; true when a key ended a wait that a key may end.
   bool pay_delay();
-  // Puts ms more on the delay schedule.
-  void schedule_delay(int ms);
   // Sleeps until deadline_ns (or, with for_key, until a key waits), serving signals, input
   // and blink meanwhile; returns whether a key waits.
   bool sleep_until(int64_t deadline_ns, bool for_key);
@@ -65,18 +64,9 @@ class TerminalPlatform : public Platform {
   TerminalSize size_;
   ShownScreen shown_;
   KeyDecoder decoder_;
-  total_screen_t last_cells_{};
-  int last_column_ = 1, last_row_ = 1;
-  bool last_visible_ = false;
-  bool have_frame_ = false;
-  bool blinking_ = false;       // the last frame has blinking cells
-  bool frame_changed_ = false;  // the last frame differs from the one sent
-  bool sent_blink_on_ = true;   // the blink phase of the frame sent
-  int64_t delay_deadline_ns_ = 0;
-  bool delay_scheduled_ = false;
-  bool delay_owed_ = false;       // the schedule is ahead of the clock: sleep before the next sight
-  bool key_ends_delay_ = false;   // the delay owed is one that a key may end
-  bool sent_since_wait_ = false;  // output went out since the program last slept for a delay
+  FrameCache frame_;
+  DelaySchedule schedule_;
+  Waiting waiting_;  // the clock, the sleep and the look at the input, lent to the schedule
   bool stop_thrown_ = false;
   int64_t stop_seen_ns_ = 0;   // when the stop was first seen, for the grace of the output
   bool input_closed_ = false;  // the terminal hung up

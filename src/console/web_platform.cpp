@@ -87,6 +87,14 @@ EM_ASYNC_JS(int, web_mount_storage, (const char* dir), {
 WebPlatform::WebPlatform(const std::string& storage_dir, std::string program_path)
     : program_path_(std::move(program_path)) {
   web_mount_storage(storage_dir.c_str());
+  waiting_.now_ns = [] { return static_cast<int64_t>(emscripten_get_now() * 1e6); };
+  waiting_.sleep_until = [this](int64_t deadline_ns, bool for_key) {
+    return sleep_until(static_cast<double>(deadline_ns) / 1e6, for_key);
+  };
+  waiting_.key_now = [this] {
+    take_input();
+    return decoder_.has_key();
+  };
 }
 
 void WebPlatform::take_input() {
@@ -98,36 +106,21 @@ void WebPlatform::take_input() {
 }
 
 void WebPlatform::present_last() {
-  if (!have_frame_) return;
   const bool blink_on = blink_shows_foreground(static_cast<int64_t>(emscripten_get_now()));
-  if (shown_.valid && !frame_changed_ && (!blinking_ || blink_on == sent_blink_on_)) return;
-  const std::string bytes =
-      write_frame(shown_, Frame{last_cells_, last_column_, last_row_, last_visible_},
-                  ColourTier::truecolor, blink_on, TerminalSize{});
-  frame_changed_ = false;
-  sent_blink_on_ = blink_on;
+  if (!frame_due(frame_, shown_, blink_on)) return;
+  const std::string bytes = write_frame(shown_, frame_to_send(frame_, blink_on),
+                                        ColourTier::truecolor, blink_on, TerminalSize{});
   if (bytes.empty()) return;
   web_write(bytes.data(), static_cast<int>(bytes.size()));
-  sent_since_wait_ = true;
+  schedule_.sent_since_wait = true;
 }
 
 void WebPlatform::present(const Frame& frame) {
   // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
-  if (!have_frame_ || std::memcmp(&frame.cells, &last_cells_, sizeof last_cells_) != 0) {
+  if (frame_differs(frame_, frame)) {
     pay_delay();  // the new picture shows when its delays have run out, not before
-    last_cells_ = frame.cells;
-    blinking_ = has_blinking_cells(last_cells_);
-    frame_changed_ = true;
+    keep_frame(frame_, frame);
   }
-  if (frame.cursor_column != last_column_ || frame.cursor_row != last_row_ ||
-      frame.cursor_visible != last_visible_) {
-    pay_delay();
-    last_column_ = frame.cursor_column;
-    last_row_ = frame.cursor_row;
-    last_visible_ = frame.cursor_visible;
-    frame_changed_ = true;
-  }
-  have_frame_ = true;
   present_last();
 }
 
@@ -141,7 +134,7 @@ bool WebPlatform::sleep_until(double deadline_ms, bool for_key) {
     if (now >= deadline_ms) return decoder_.has_key();
     double wake_at = deadline_ms;
     if (const auto d = decoder_.deadline()) wake_at = std::min(wake_at, static_cast<double>(*d));
-    if (blinking_ && have_frame_)
+    if (frame_.blinking && frame_.have)
       wake_at =
           std::min(wake_at, static_cast<double>(next_blink_change(static_cast<int64_t>(now))));
     web_wait(wake_at == forever ? -1.0 : std::max(0.0, wake_at - now), for_key ? 1 : 0);
@@ -167,46 +160,11 @@ uint8_t WebPlatform::read_key() {
   return decoder_.take();
 }
 
-void WebPlatform::delay(int ms) {
-  if (key_ends_delay_) pay_delay();  // a wait a key may end is not stretched by one it may not
-  schedule_delay(ms);
-}
+void WebPlatform::delay(int ms) { schedule_delay(schedule_, waiting_, ms); }
 
-void WebPlatform::schedule_delay(int ms) {
-  const double now = emscripten_get_now();
-  // A schedule far behind (the page was in the background, or waited for a key) starts afresh.
-  if (!delay_scheduled_ || now - delay_deadline_ms_ > 50) delay_deadline_ms_ = now;
-  delay_deadline_ms_ += std::max(0, ms);
-  delay_scheduled_ = true;
-  delay_owed_ = true;
-}
+bool WebPlatform::delay_or_key(int ms) { return schedule_delay_or_key(schedule_, waiting_, ms); }
 
-bool WebPlatform::delay_or_key(int ms) {
-  if (delay_owed_ && !key_ends_delay_) pay_delay();
-  schedule_delay(ms);
-  key_ends_delay_ = true;
-  if (!sent_since_wait_) {
-    // Nothing new is on the screen since the last wait, so nothing needs a timer at its end:
-    // this wait is slept out with the next one that shows something, and a key that comes
-    // meanwhile still ends it then.
-    take_input();
-    if (!decoder_.has_key()) return false;
-  }
-  return pay_delay();
-}
-
-// Sleeps out the delays since the last thing the user could see or the program could ask, in
-// one wait: a run of delays over an unchanged screen costs one timer, not one a millisecond.
-bool WebPlatform::pay_delay() {
-  if (!delay_owed_) return false;
-  const bool for_key = key_ends_delay_;
-  delay_owed_ = key_ends_delay_ = sent_since_wait_ = false;
-  const bool key = sleep_until(delay_deadline_ms_, for_key) && for_key;
-  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
-  // starts its schedule afresh instead of sleeping out the rest of this one.
-  if (key) delay_scheduled_ = false;
-  return key;
-}
+bool WebPlatform::pay_delay() { return ::pay_delay(schedule_, waiting_); }
 
 int64_t WebPlatform::now_ms() {
   pay_delay();
