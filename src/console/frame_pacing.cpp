@@ -71,3 +71,9 @@ bool pay_delay(DelaySchedule& s, const Waiting& w) {
   if (key) s.scheduled = false;
   return key;
 }
+
+void keep_new_frame(FrameCache& cache, DelaySchedule& s, const Waiting& w, const Frame& frame) {
+  if (!frame_differs(cache, frame)) return;
+  pay_delay(s, w);
+  keep_frame(cache, frame);
+}

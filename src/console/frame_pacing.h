@@ -55,3 +55,7 @@ void schedule_delay(DelaySchedule& s, const Waiting& w, int ms);
 bool schedule_delay_or_key(DelaySchedule& s, const Waiting& w, int ms);
 // Sleeps out the delay owed; true when a key ended a wait that a key may end.
 bool pay_delay(DelaySchedule& s, const Waiting& w);
+
+// Keeps a presented frame that differs from the last one, once the delays owed have run out:
+// the new picture shows when they end, not before.
+void keep_new_frame(FrameCache& cache, DelaySchedule& s, const Waiting& w, const Frame& frame);

@@ -450,10 +450,7 @@ void TerminalPlatform::present_last() {
 
 void TerminalPlatform::present(const Frame& frame) {
   // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
-  if (frame_differs(frame_, frame)) {
-    pay_delay();  // the new picture shows when its delays have run out, not before
-    keep_frame(frame_, frame);
-  }
+  keep_new_frame(frame_, schedule_, waiting_, frame);
   present_last();
 }
 

@@ -117,10 +117,7 @@ void WebPlatform::present_last() {
 
 void WebPlatform::present(const Frame& frame) {
   // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
-  if (frame_differs(frame_, frame)) {
-    pay_delay();  // the new picture shows when its delays have run out, not before
-    keep_frame(frame_, frame);
-  }
+  keep_new_frame(frame_, schedule_, waiting_, frame);
   present_last();
 }
 

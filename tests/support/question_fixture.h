@@ -12,10 +12,12 @@
 
 #include "questions/history.h"
 #include "questions/question.h"
+#include "questions/trivia.h"
 #include "quiz/dispatcher.h"
 #include "quiz/program.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
+#include "virtual_platform.h"
 
 // Thrown when a generator draws more often than the test scripted.
 struct DrawsExhausted : std::runtime_error {
@@ -185,5 +187,16 @@ struct GeneratorTest : ::testing::Test {
   }
   const history_record_type& entry() const {
     return p.quiz.HISTORY_ARRAY[p.quiz.NO_QUESTIONS_ASKED + 1];
+  }
+};
+
+// The whole quiz on the small network: the virtual platform, the trivia table, the colour set.
+struct QuizOnSmallNetwork : GeneratorTest {
+  VirtualPlatform v;
+  void SetUp() override {
+    GeneratorTest::SetUp();
+    p.console.platform = &v;
+    fill_trivia_table(p.quiz.trivia);
+    set_palette(p.palette, true);
   }
 };

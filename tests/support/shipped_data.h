@@ -9,13 +9,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "quiz/program.h"
+#include "trailer_fixture.h"
 #include "transit/network_tables.h"
+#include "transit/trailer_loaders.h"
 
 struct Row {
   std::string file;
@@ -164,4 +168,13 @@ inline std::vector<uint8_t> shipped_executable() {
   std::vector<uint8_t> bytes{'\x7f', 'E', 'L', 'F', '\n'};
   bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return bytes;
+}
+
+// Builds the network tables and loads the bus-stop records of the executable at path, as
+// start-up leaves them for the generators.
+inline void load_shipped_routes(Program& p, const std::string& path) {
+  build_network_tables(p.transit);
+  use_executable(p, path);
+  p.transit.bus_array = std::make_unique<bus_array_t>();
+  load_route_data(p.transit);
 }

@@ -196,10 +196,7 @@ TEST(BusQuestionShipped, EachListedNameIsAnsweredFromItsRecordsOrItsFixedAnswer)
   };
   FixtureExecutable exe(shipped_executable());
   Program p;
-  build_network_tables(p.transit);
-  use_executable(p, exe.path());
-  p.transit.bus_array = std::make_unique<bus_array_t>();
-  load_route_data(p.transit);
+  load_shipped_routes(p, exe.path());
   ASSERT_GT(p.transit.no_bus_records, 0);
   const history_array none{};
   std::ostringstream shown;

@@ -198,15 +198,7 @@ long statements_left(const trivia_table& t) {
 }
 
 // The small network behind the dispatcher: every kind can make its question.
-struct DispatcherOnSmallNetwork : GeneratorTest {
-  VirtualPlatform v;
-  void SetUp() override {
-    GeneratorTest::SetUp();
-    p.console.platform = &v;
-    fill_trivia_table(p.quiz.trivia);
-    set_palette(p.palette, true);
-  }
-};
+using DispatcherOnSmallNetwork = QuizOnSmallNetwork;
 
 // Which generator a draw runs, told by the range of its first draw and by the question it made.
 TEST_F(DispatcherOnSmallNetwork, EachDrawRunsTheGeneratorOfItsKind) {

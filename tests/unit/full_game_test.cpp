@@ -473,10 +473,7 @@ TEST(FullGame, LineQuestionLabelsComeWithTheirOdds) {
   if (!data_files().present) GTEST_SKIP() << "data/ holds no route files yet";
   FixtureExecutable exe(shipped_executable());
   Program p;
-  build_network_tables(p.transit);
-  use_executable(p, exe.path());
-  p.transit.bus_array = std::make_unique<bus_array_t>();
-  load_route_data(p.transit);
+  load_shipped_routes(p, exe.path());
   ASSERT_GT(p.transit.no_bus_records, 0);
   Randomize(p.rng, 12345);
 

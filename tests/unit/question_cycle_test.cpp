@@ -13,14 +13,9 @@
 
 namespace {
 
-struct QuestionCycle : GeneratorTest {
-  VirtualPlatform v;
-
+struct QuestionCycle : QuizOnSmallNetwork {
   void SetUp() override {
-    GeneratorTest::SetUp();
-    p.console.platform = &v;
-    fill_trivia_table(p.quiz.trivia);
-    set_palette(p.palette, true);
+    QuizOnSmallNetwork::SetUp();
     p.palette.color = true;
     // Draws beyond the question's (the reward animation's) give 0.
     p.rng.scripted = [this, question = p.rng.scripted](int n) {
