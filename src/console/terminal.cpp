@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/wall_clock.h"
 #include "runtime/stop.h"
 
 namespace {
@@ -536,13 +537,7 @@ int64_t TerminalPlatform::now_ms() {
 
 TimeOfDay TerminalPlatform::time_of_day() {
   pay_delay();
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return TimeOfDay{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                   static_cast<uint16_t>(local.tm_sec),
-                   static_cast<uint16_t>(ts.tv_nsec / 10'000'000)};
+  return local_time_of_day();
 }
 
 bool TerminalPlatform::monochrome() { return tier_ == ColourTier::mono; }

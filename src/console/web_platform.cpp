@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <string_view>
+
+#include "console/wall_clock.h"
 
 // The bodies of EM_JS are JavaScript, which the C++ formatter would break.
 // clang-format off
@@ -170,13 +171,7 @@ int64_t WebPlatform::now_ms() {
 
 TimeOfDay WebPlatform::time_of_day() {
   pay_delay();
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return TimeOfDay{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                   static_cast<uint16_t>(local.tm_sec),
-                   static_cast<uint16_t>(ts.tv_nsec / 10'000'000)};
+  return local_time_of_day();
 }
 
 // The widget shows every colour.
