@@ -126,6 +126,14 @@ def count_choices(t):
     return n
 
 
+def line_choices_right(stop, shown):
+    """The digits of a line question's shown labels that are right for stop: the labels of the
+    lines it is on, and COMMUTER RAIL when a commuter-rail line stops there."""
+    return [i + 1 for i, c in enumerate(shown)
+            if any(LABELS[n] == c and stop in LINES[n] for n in LABELS)
+            or (c == "COMMUTER RAIL" and stop in RAIL)]
+
+
 def plan(question, t, checks):
     """(kind, digit, accepted echoes) for a question on the screen; digit None when the screen
     cannot tell the right answer (a listed name that also has records of its own)."""
@@ -135,8 +143,8 @@ def plan(question, t, checks):
         checks.equal(len(stored), 1, "one stored subway name is shown as %r" % name)
         stop = next(iter(stored), "")
         shown = choices(t, 3)
-        right = [i + 1 for i, c in enumerate(shown)
-                 if any(LABELS[n] == c and stop in LINES[n] for n in LABELS)]
+        # The echo is the line's own label, whichever right key was pressed.
+        right = [i for i in line_choices_right(stop, shown) if shown[i - 1] != "COMMUTER RAIL"]
         checks.true(right, "a label of a line serving %r among %r" % (stop, shown))
         return "line", (right[0] if right else 1), {shown[i - 1] for i in right}
     name = between(question, "Is ", " a commuter rail stop?")

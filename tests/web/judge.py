@@ -40,7 +40,9 @@ def judge(rows):
     if digit is not None:
         shown = test_questions.choices(screen, test_questions.count_choices(screen))
         if kind == "line":
-            right = {i for i, c in enumerate(shown, 1) if c in echoes}
+            name = test_questions.between(question, "What line is ", " a stop on?")
+            stops = test_questions.SHOWN_STOP.get(name, set()) & test_questions.SUBWAY
+            right = {i for stop in stops for i in test_questions.line_choices_right(stop, shown)}
         elif kind == "point":
             right = {i for i, c in enumerate(shown, 1)
                      if any(test_questions.cap(e) == c for e in echoes)}
