@@ -269,6 +269,10 @@ class ZarnipTerm:
                 return
             if self.eof or self._check_exit() is not None:
                 self.pump(0)
+                # The terminal closes a moment before the process can be reaped; a predicate
+                # that asks whether the program is still running must see it gone.
+                while self._check_exit() is None and time.monotonic() < deadline:
+                    time.sleep(0.01)
                 if predicate(self):
                     return
                 self.fail("the program ended (exit %r) before %s" % (self.exit_code, what))
