@@ -9,8 +9,8 @@ endif()
 # What talks to a real terminal (and its terminfo library) stays out: the page is the terminal.
 list(REMOVE_ITEM ZARNIP_SOURCES ${CMAKE_SOURCE_DIR}/src/console/terminal.cpp
   ${CMAKE_SOURCE_DIR}/src/console/terminal_environment.cpp)
-# Every stop unwinds to main as an exception.
-add_compile_options(-fexceptions)
+# Every stop unwinds to main as an exception. Built for size, across the whole program.
+add_compile_options(-fexceptions -Oz -flto)
 add_library(zarnip_core STATIC ${ZARNIP_SOURCES})
 target_include_directories(zarnip_core PUBLIC src ${CMAKE_BINARY_DIR}/generated)
 
@@ -23,7 +23,12 @@ set_target_properties(zarnip_web PROPERTIES
   LINK_DEPENDS "${ZARNIP_TRAILER};${CMAKE_SOURCE_DIR}/web/file_system.js")
 target_link_options(zarnip_web PRIVATE
   -fexceptions
-  # The program's waits give the page back its event loop until a key or a timer.
+  -Oz
+  -flto
+  -sMALLOC=emmalloc
+  # The program's waits give the page back its event loop until a key or a timer. Only the
+  # functions that can be on the stack at a wait are instrumented: the link launcher works
+  # them out from a first link of the same program and hands them to the real one.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
@@ -31,3 +36,14 @@ target_link_options(zarnip_web PRIVATE
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   -sENVIRONMENT=web
   "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set_target_properties(zarnip_web PROPERTIES
+  RULE_LAUNCH_LINK "${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py")
+set_property(TARGET zarnip_web APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py)
+# The optimizer once more over the instrumented program (MVP features, as the link makes it).
+find_program(ZARNIP_WASM_OPT wasm-opt REQUIRED)
+add_custom_command(TARGET zarnip_web POST_BUILD
+  COMMAND ${ZARNIP_WASM_OPT} -Oz --converge --low-memory-unused --zero-filled-memory
+    --mvp-features zarnip.wasm -o zarnip.wasm
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
