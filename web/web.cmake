@@ -69,4 +69,5 @@ add_custom_target(zarnip_site ALL
 enable_testing()
 add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web)
+set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web
+                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER}")
