@@ -13,9 +13,11 @@ std::vector<std::string> split(const std::string& line, char at) {
   return parts;
 }
 
+constexpr const char* trivia_tsv = ZARNIP_SUPPORT_DIR "/trivia.tsv";
+
 std::vector<TriviaRow> read_rows() {
-  std::ifstream in(ZARNIP_TRIVIA_TSV);
-  if (!in) throw std::runtime_error("cannot read " ZARNIP_TRIVIA_TSV);
+  std::ifstream in(trivia_tsv);
+  if (!in) throw std::runtime_error(std::string("cannot read ") + trivia_tsv);
   std::vector<TriviaRow> rows;
   std::string line;
   std::getline(in, line);  // the header
@@ -24,7 +26,7 @@ std::vector<TriviaRow> read_rows() {
     if (f.size() != 4) throw std::runtime_error("malformed trivia row: " + line);
     rows.push_back({std::stoi(f[0]), f[1], std::stoi(f[2]), split(f[3], '|')});
   }
-  if (rows.size() != 20) throw std::runtime_error(ZARNIP_TRIVIA_TSV " does not hold 20 rows");
+  if (rows.size() != 20) throw std::runtime_error(std::string(trivia_tsv) + " holds no 20 rows");
   return rows;
 }
 
