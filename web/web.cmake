@@ -8,7 +8,9 @@ endif()
 
 # What talks to a real terminal (and its terminfo library) stays out: the page is the terminal.
 list(REMOVE_ITEM ZARNIP_SOURCES ${CMAKE_SOURCE_DIR}/src/console/terminal.cpp
-  ${CMAKE_SOURCE_DIR}/src/console/terminal_environment.cpp)
+  ${CMAKE_SOURCE_DIR}/src/console/terminal_environment.cpp
+  ${CMAKE_SOURCE_DIR}/src/console/terminal_io.cpp
+  ${CMAKE_SOURCE_DIR}/src/console/terminal_signals.cpp)
 # Every stop unwinds to main as an exception.
 add_compile_options(-fexceptions)
 add_library(zarnip_core STATIC ${ZARNIP_SOURCES})
