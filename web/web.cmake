@@ -76,7 +76,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${ZARNIP_SITE_FILES} $<TARGET_FILE:zarnip_web>
           $<TARGET_FILE_DIR:zarnip_web>/zarnip.wasm ${ZARNIP_WIDGET}/lib/xterm.js
           ${ZARNIP_WIDGET}/css/xterm.css ${ZARNIP_SITE}
+  # Each file also gzip- and brotli-compressed, for the server to send as it is; and what the
+  # site weighs so (build-web/site-sizes.json).
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${ZARNIP_SITE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py ${ZARNIP_SITE}
+          ${CMAKE_BINARY_DIR}/site-sizes.json
   DEPENDS zarnip_web ${ZARNIP_SITE_FILES} ${CMAKE_BINARY_DIR}/npm-web.stamp
+          ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py
   COMMENT "Putting the site together in ${ZARNIP_SITE}")
 add_custom_target(zarnip_site ALL
   DEPENDS ${ZARNIP_SITE}/index.html ${CMAKE_BINARY_DIR}/npm-tests-web.stamp)
@@ -87,3 +93,8 @@ add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/w
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web
                      ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER}")
+# The compressed files give back the site's files byte for byte.
+add_test(NAME web.precompressed
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py --check
+                 ${ZARNIP_SITE})
+set_tests_properties(web.precompressed PROPERTIES LABELS web)

@@ -250,14 +250,20 @@ function cardSignature(s) {
 
 // ---- the steps ---------------------------------------------------------------------------------
 
+// The site's files as the page asks for them (the build writes a .gz and a .br beside each, for
+// a server that sends those instead).
+function siteFiles() {
+  return fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
+}
+
 function siteSize() {
   let bytes = 0, gzip = 0;
-  for (const name of fs.readdirSync(site)) {
+  for (const name of siteFiles()) {
     const data = fs.readFileSync(path.join(site, name));
     bytes += data.length;
     gzip += zlib.gzipSync(data, { level: 9 }).length;
   }
-  return { files: fs.readdirSync(site).length, bytes, gzip };
+  return { files: siteFiles().length, bytes, gzip };
 }
 
 // Answers right (one question of every kind), watching the first reward closely.
@@ -556,7 +562,7 @@ async function main() {
     equal(requests.filter((u) => !u.startsWith(server.url) && !/^(data|about):/.test(u)), [],
       'the page asks no other host');
     const asked = new Set(requests.map((u) => u.slice(server.url.length) || 'index.html'));
-    for (const name of fs.readdirSync(site)) check(asked.has(name), `the page loads ${name}`);
+    for (const name of siteFiles()) check(asked.has(name), `the page loads ${name}`);
     await withoutStorage(launch, server.url);
   } finally {
     await context.close();
