@@ -31,12 +31,27 @@ target_link_options(zarnip_web PRIVATE
   -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   -sENVIRONMENT=web
-  "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip")
+  "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip"
+  # zarnip.js compressed; the names the page shares with it are kept (web/closure/externs.js).
+  "SHELL:--closure 1"
+  "SHELL:--closure-args=--externs=${CMAKE_SOURCE_DIR}/web/closure/externs.js")
+# The compressor, as its lock file pins it.
+find_program(ZARNIP_NPM npm REQUIRED)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/npm-closure.stamp
+  COMMAND ${ZARNIP_NPM} ci --no-audit --no-fund
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/npm-closure.stamp
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web/closure
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/closure/package.json
+          ${CMAKE_SOURCE_DIR}/web/closure/package-lock.json
+  COMMENT "Installing the JavaScript compressor (npm ci in web/closure/)")
+add_custom_target(zarnip_closure DEPENDS ${CMAKE_BINARY_DIR}/npm-closure.stamp)
+add_dependencies(zarnip_web zarnip_closure)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set_target_properties(zarnip_web PROPERTIES
-  RULE_LAUNCH_LINK "${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py")
+set_target_properties(zarnip_web PROPERTIES RULE_LAUNCH_LINK
+  "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${CMAKE_SOURCE_DIR}/web/closure/node_modules/.bin/google-closure-compiler ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py")
 set_property(TARGET zarnip_web APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py)
+  ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py ${CMAKE_SOURCE_DIR}/web/closure/externs.js)
 # The optimizer once more over the instrumented program (MVP features, as the link makes it).
 find_program(ZARNIP_WASM_OPT wasm-opt REQUIRED)
 add_custom_command(TARGET zarnip_web POST_BUILD
