@@ -113,3 +113,7 @@ add_test(NAME web.precompressed
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py --check
                  ${ZARNIP_SITE})
 set_tests_properties(web.precompressed PROPERTIES LABELS web)
+# How the link finds the functions to instrument, on a small module.
+add_test(NAME web.asyncify_list
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/asyncify_list_test.py)
+set_tests_properties(web.asyncify_list PROPERTIES LABELS web)
