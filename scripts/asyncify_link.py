@@ -16,7 +16,8 @@ come from the probe's code: a direct call; a call through the toolchain's except
 an indirect call, whose callee is traced back through locals and arguments to a table index, to
 a slot of a table of virtual methods (a load at that offset: the methods found at that offset in
 the bitcode's virtual tables) or, where the trace ends elsewhere, to any function of the right
-signature whose address the bitcode takes.
+signature whose address the bitcode takes; of those, only the ones whose types in the bitcode
+fit an indirect call there (IrTypes).
 
   asyncify_link.py em++ ... -o zarnip.js ...
 """
@@ -117,6 +118,144 @@ def ir_entries(line, start):
     return entries
 
 
+IR_LOCAL_CALL = re.compile(r'\b(?:call|invoke) ([^@%]*?)%([-\w.$]+|"[^"]+")\(')
+IR_RETURN = re.compile(r'(%"[^"]+"\**|%[-\w.$]+\**|i\d+\**|void|half\**|float\**|double\**)\s*$')
+IR_CAST = re.compile(r'bitcast \(([^@]*) @([-\w.$]+|"[^"]+") to ')
+IR_SUFFIX = re.compile(r'\.\d+(?=["*),\s]|$)')
+
+
+def ir_bracketed(text, i):
+    """The end of the bracketed part that starts at text[i]."""
+    depth = 0
+    for j in range(i, len(text)):
+        if text[j] in '([{<':
+            depth += 1
+        elif text[j] in ')]}>':
+            depth -= 1
+            if depth == 0:
+                return j + 1
+    return len(text)
+
+
+def ir_lead_type(text):
+    """The type at the start of an argument ('%class.A* noundef %0' -> '%class.A*')."""
+    text = text.strip()
+    if text.startswith('%"'):
+        end = text.index('"', 2) + 1
+    elif text[:1] in '{[<':
+        end = ir_bracketed(text, 0)
+    else:
+        m = re.match(r'[-%\w.$]+', text)
+        end = m.end() if m else 0
+    rest = text[end:].lstrip()
+    if rest.startswith('('):  # a function type: its parameters, then its pointers
+        end = len(text) - len(rest) + ir_bracketed(rest, 0)
+    while end < len(text) and text[end] == '*':
+        end += 1
+    # The linker tells apart same-named types of different files by a suffix: one type here.
+    return IR_SUFFIX.sub('', text[:end])
+
+
+def ir_arguments(text, start):
+    """The types of the arguments in the parentheses at text[start]."""
+    end = ir_bracketed(text, start)
+    inner, parts, depth, begin = text[start + 1:end - 1], [], 0, 0
+    for i, c in enumerate(inner):
+        if c in '([{<':
+            depth += 1
+        elif c in ')]}>':
+            depth -= 1
+        elif c == ',' and depth == 0:
+            parts.append(inner[begin:i])
+            begin = i + 1
+    if inner.strip():
+        parts.append(inner[begin:])
+    return tuple(ir_lead_type(p) for p in parts if p.strip() != '...')
+
+
+def erased(types):
+    """Types with every pointer the same: what a cast between pointer types cannot change."""
+    return tuple('ptr' if t.endswith('*') else t for t in types)
+
+
+class IrTypes:
+    """The bitcode's function types and the types of the indirect calls in each function: an
+    indirect call can reach a function only if the call's type fits it (a method as its table
+    of virtual methods holds it: the same types after the object; a function whose address is
+    taken without a cast: its own type; with a cast: the same types, pointers aside). The
+    optimizer may move a call into a caller, so a function's calls count for its callers too."""
+
+    def __init__(self, lines, functions):
+        self.types, self.sites, self.callees, self.cast = {}, {}, {}, set()
+        current = None
+        for line in lines:
+            if line.startswith('define '):
+                m = IR_FUNCTION.match(line)
+                name = m.group(1).strip('"')
+                ret = IR_RETURN.search(line[:line.index('@')])
+                if ret:
+                    self.types[name] = (ir_lead_type(ret.group(1)),) + ir_arguments(
+                        line, m.end() - 1)
+                current = name
+                self.sites[name], self.callees[name] = set(), set()
+                continue
+            if line.startswith('}'):
+                current = None
+                continue
+            for m in IR_CAST.finditer(line):
+                # A cast between what the linker only named apart is no cast.
+                to = line[m.end():ir_bracketed(line, m.start() + len('bitcast ')) - 1]
+                if IR_SUFFIX.sub('', m.group(1)) != IR_SUFFIX.sub('', to):
+                    self.cast.add(m.group(2).strip('"'))
+            if current is None:
+                continue
+            # Every function the body names, called or not: the optimizer inlines only what
+            # is called, so more here only widens the calls counted.
+            for name, _ in IR_NAME.findall(line):
+                if name.strip('"') in functions:
+                    self.callees[current].add(name.strip('"'))
+            m = IR_LOCAL_CALL.search(line)
+            if m:
+                ret = IR_RETURN.search(m.group(1))
+                # A call whose type the line spells out in full (varargs) fits anything.
+                self.sites[current].add(
+                    (ir_lead_type(ret.group(1)),) + ir_arguments(line, m.end() - 1)
+                    if ret and '(' not in m.group(1) else None)
+        self.closures = {}
+
+    def calls_in(self, name):
+        """The types of the indirect calls of name and of everything it calls directly."""
+        if name not in self.closures:
+            seen, todo, out = {name}, [name], set()
+            while todo:
+                f = todo.pop()
+                out |= self.sites.get(f, set())
+                for c in self.callees.get(f, ()):
+                    if c not in seen:
+                        seen.add(c)
+                        todo.append(c)
+            self.closures[name] = out
+        return self.closures[name]
+
+    def fits(self, caller, callee, method, taken):
+        """Whether an indirect call in caller can reach callee, a method of a virtual table
+        and/or a function whose address is taken elsewhere."""
+        if caller not in self.sites or callee not in self.types:
+            return True
+        sites = self.calls_in(caller)
+        if None in sites:
+            return True
+        t = self.types[callee]
+        for s in sites:
+            if len(s) != len(t):
+                continue
+            if method and erased(s[:1]) == erased(t[:1]) and s[2:] == t[2:]:
+                return True
+            if taken and (erased(s) == erased(t) if callee in self.cast else s == t):
+                return True
+        return False
+
+
 def ir_facts(ir):
     """From the program's bitcode before the optimizer: the functions whose address is taken
     other than in a table of virtual methods, and, for each offset from a table's address
@@ -161,7 +300,7 @@ def ir_facts(ir):
     taken |= {aliases[n] for n in taken if n in aliases}
     for v in slots.values():
         v |= {aliases[n] for n in v if n in aliases}
-    return functions, taken, slots
+    return functions, taken, slots, IrTypes(lines, functions)
 
 
 def plain(name):
@@ -197,7 +336,7 @@ class Module:
                 m = CALL.match(line)
                 if m:
                     self.call_sites.setdefault(m.group(1), []).append((f, i))
-        known, taken, slots = facts
+        known, taken, slots, self.ir = facts
         # A function the bitcode does not know (made at link time) counts as address-taken.
         entries = set(self.table.values())
         self.taken = {n for n in entries if plain(n) in taken or plain(n) not in known}
@@ -222,8 +361,16 @@ class Module:
             names = re.findall(r'\$(\S+?)(?=[ )])', line.split(')', 1)[1])
             self.table.update((offset + i, n) for i, n in enumerate(names))
 
-    def callee_set(self, f, i, sig, seen=frozenset()):
-        """The functions the expression at line i of f can name as a callee of type sig."""
+    def fitting(self, site, names):
+        """Those of names that the indirect calls of the function site can reach by type."""
+        caller = plain(site)
+        return {n for n in names
+                if self.ir.fits(caller, plain(n), n in self.methods, n in self.taken)}
+
+    def callee_set(self, f, i, sig, seen=frozenset(), site=None):
+        """The functions the expression at line i of f can name as a callee of type sig, for
+        an indirect call in the function site (f itself unless traced into a caller)."""
+        site = site or f['name']
         lines = f['lines']
         line = lines[i]
         m = CONSTANT.match(line)
@@ -234,35 +381,36 @@ class Module:
         if m:
             # A virtual call, or a function pointer kept in memory.
             slot = self.slots.get(int(m.group(1) or 0), set())
-            return (slot | self.taken) & self.by_sig.get(sig, set())
+            return self.fitting(site, (slot | self.taken) & self.by_sig.get(sig, set()))
         m = LOCAL_GET.match(line)
         if m and (f['name'], m.group(1)) not in seen:
             local = int(m.group(1))
             seen = seen | {(f['name'], m.group(1))}
             out = set()
             if local < f['params']:
-                out |= self.param_callees(f, local, sig, seen)
+                out |= self.param_callees(f, local, sig, seen, site)
             for j, other in enumerate(lines):
                 s = LOCAL_SET.match(other)
                 if s and int(s.group(1)) == local:
                     ops = operands(lines, j)
-                    out |= self.callee_set(f, ops[0], sig, seen) if ops else self.any(sig)
+                    out |= self.callee_set(f, ops[0], sig, seen, site) if ops \
+                        else self.any(sig, site)
             return out
-        return self.any(sig)
+        return self.any(sig, site)
 
-    def param_callees(self, f, param, sig, seen):
+    def param_callees(self, f, param, sig, seen, site):
         """A callee passed in as an argument: what the direct callers pass."""
         if f['name'] in self.exports or f['name'] in self.table.values():
-            return self.any(sig)
+            return self.any(sig, site)
         out = set()
         for caller, i in self.call_sites.get(f['name'], ()):
             ops = operands(caller['lines'], i)
-            out |= self.callee_set(caller, ops[param], sig, seen) if param < len(ops) \
-                else self.any(sig)
+            out |= self.callee_set(caller, ops[param], sig, seen, site) if param < len(ops) \
+                else self.any(sig, site)
         return out
 
-    def any(self, sig):
-        return (self.methods | self.taken) & self.by_sig.get(sig, set())
+    def any(self, sig, site):
+        return self.fitting(site, (self.methods | self.taken) & self.by_sig.get(sig, set()))
 
     def callees(self, f):
         """Whom f can call: its direct calls, and the possible callees of its indirect calls
@@ -285,7 +433,7 @@ class Module:
             if m:
                 ops = operands(lines, i)
                 sig = self.types.get(m.group(1), m.group(1))
-                direct |= self.callee_set(f, ops[-1], sig) if ops else self.any(sig)
+                direct |= self.callee_set(f, ops[-1], sig) if ops else self.any(sig, f['name'])
         return direct, through
 
 

@@ -18,8 +18,8 @@ WAT = '''(module
  (import "a" "b" (func $wait (param i32)))
  (import "a" "c" (func $invoke_vi (param i32 i32)))
  (import "a" "d" (func $write (param i32)))
- (table $0 8 8 funcref)
- (elem (i32.const 1) $sleeps $idle $virtual_sleeps $virtual_idle $pointed_sleeps $pointed_idle $method_elsewhere)
+ (table $0 9 9 funcref)
+ (elem (i32.const 1) $sleeps $idle $virtual_sleeps $virtual_idle $pointed_sleeps $pointed_idle $method_elsewhere $narrow_sleeps)
  (export "e" (func $main))
  (export "f" (func $dynCall_vi))
  (func $sleeps (param $0 i32)
@@ -113,6 +113,22 @@ WAT = '''(module
    (i32.const 6)
   )
  )
+ (func $narrow_sleeps (param $0 i32) (param $1 i32)
+  (call $sleeps
+   (local.get $0)
+  )
+ )
+ (func $virtual_call_narrow (param $0 i32) (param $1 i32)
+  (call_indirect (type $i32_i32_=>_none)
+   (local.get $0)
+   (local.get $1)
+   (i32.load offset=8
+    (i32.load
+     (local.get $0)
+    )
+   )
+  )
+ )
  (func $get (result i32)
   (i32.const 0)
  )
@@ -136,12 +152,26 @@ WAT = '''(module
 )
 '''
 
-# Two tables of virtual methods: at offset 4 one holds a method that waits, the other one that
-# does not; at offset 8 only the idle one. pointed_idle has its address taken outside them.
+# Three tables of virtual methods: at offset 4 one holds a method that waits, the other one that
+# does not; at offset 8 only the idle one and, in a third, one that waits but takes other types
+# than the call there passes. pointed_idle has its address taken outside them.
 IR = '''@_ZTV1A = internal unnamed_addr constant { [4 x i8*] } { [4 x i8*] [i8* null, i8* bitcast ({ i8*, i8* }* @_ZTI1A to i8*), i8* bitcast (void (%class.A*)* @virtual_idle to i8*), i8* bitcast (void (%class.A*)* @virtual_sleeps to i8*)] }
 @_ZTV1B = internal unnamed_addr constant { [5 x i8*] } { [5 x i8*] [i8* null, i8* bitcast ({ i8*, i8* }* @_ZTI1B to i8*), i8* bitcast (void (%class.B*)* @virtual_idle to i8*), i8* bitcast (void (%class.B*)* @virtual_idle to i8*), i8* bitcast (void (%class.B*)* @virtual_idle to i8*)] }
 @handlers = internal global [1 x void (i8*)*] [void (i8*)* @pointed_idle]
 @_ZTV1C = internal unnamed_addr constant { [3 x i8*] } { [3 x i8*] [i8* null, i8* bitcast ({ i8*, i8* }* @_ZTI1C to i8*), i8* bitcast (void (%class.C*)* @method_elsewhere to i8*)] }
+@_ZTV1E = internal unnamed_addr constant { [5 x i8*] } { [5 x i8*] [i8* null, i8* bitcast ({ i8*, i8* }* @_ZTI1E to i8*), i8* bitcast (void (%class.E*)* @virtual_idle to i8*), i8* bitcast (void (%class.E*)* @virtual_idle to i8*), i8* bitcast (void (%class.E*, i8)* @narrow_sleeps to i8*)] }
+define internal void @narrow_sleeps(%class.E* %0, i8 %1) {
+  call void @sleeps(i8* null)
+  ret void
+}
+define internal void @virtual_call_narrow(%class.B* %0, i32 %1) {
+  %3 = bitcast %class.B* %0 to void (%class.B*, i32)***
+  %4 = load void (%class.B*, i32)**, void (%class.B*, i32)*** %3, align 4
+  %5 = getelementptr inbounds void (%class.B*, i32)*, void (%class.B*, i32)** %4, i32 2
+  %6 = load void (%class.B*, i32)*, void (%class.B*, i32)** %5, align 4
+  call void %6(%class.B* %0, i32 %1)
+  ret void
+}
 define internal void @sleeps(i8* %0) {
   call void @wait(i8* %0)
   ret void
@@ -178,6 +208,8 @@ WANT = {
     'calls_pointer', 'passes_sleeper',  # the callee comes in as an argument
     'method_elsewhere',
     'calls_unknown',            # a callee from anywhere: any method or taken address
+    'narrow_sleeps',            # (virtual_call_narrow's call at offset 8 passes an int, not a
+                                # char: narrow_sleeps is no callee of it)
 }
 
 
