@@ -10,6 +10,7 @@ file(RELATIVE_PATH ZARNIP_PROGRAM_FROM_BIN
 
 add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)
 target_include_directories(zarnip_user_copy PUBLIC tools/launcher src ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(zarnip_user_copy PUBLIC zarnip_runtime)
 add_executable(zarnip_launcher tools/launcher/launcher_main.cpp)
 target_link_libraries(zarnip_launcher PRIVATE zarnip_user_copy)
 target_compile_definitions(zarnip_launcher PRIVATE

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/file_descriptor.h"
+#include "runtime/file_io.h"
+#include "runtime/stop.h"
 #include "transit/byte_file.h"
 
 namespace {
@@ -22,26 +25,10 @@ namespace {
 // A copy younger than this may belong to a replacement that has not yet locked it.
 constexpr time_t stale_after_seconds = 10;
 
-// The directory part and the name part of an absolute path.
-void split(const std::string& path, std::string& dir, std::string& base) {
-  const auto slash = path.rfind('/');
-  dir = slash == 0 ? "/" : path.substr(0, slash);
-  base = path.substr(slash + 1);
-}
+// The name part of an absolute path.
+std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 std::string copy_prefix(const std::string& base) { return "." + base + ".config-"; }
-
-// Writes all of count bytes at the file's current position.
-bool write_all(int fd, const uint8_t* data, size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Copies the whole of from into to; gives the bytes copied or -1.
 off_t copy_all(int from, int to) {
@@ -68,10 +55,8 @@ void step_done(WriteStep s) {
 
 // Flushes the directory entry of a rename to disk; a failure changes nothing visible.
 void sync_directory(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.get());
 }
 
 // The names of the file's extended attributes (none where the file system has none).
@@ -134,46 +119,43 @@ bool give_identity(int original, const struct stat& st, int copy) {
 }
 
 // Opens the file to replace (the file itself, not a link that leads to it).
-uint16_t open_original(const std::string& path, std::string& real, int& fd, struct stat& st) {
+uint16_t open_original(const std::string& path, std::string& real, FileDescriptor& fd,
+                       struct stat& st) {
   char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return io_result_of(errno, 101);
+  if (!::realpath(path.c_str(), resolved))
+    return io_result_of(errno, result_code::disk_write_error);
   real = resolved;
-  fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_result_of(errno, 101);
-  uint16_t rc = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    rc = 100;
-  else if (st.st_nlink > 1)
-    rc = 5;  // the other names would keep the old file: refused as for a read-only file
-  if (rc != 0) ::close(std::exchange(fd, -1));
-  return rc;
+  fd.reset(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return io_result_of(errno, result_code::disk_write_error);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return result_code::disk_read_error;
+  // The other names would keep the old file: refused as for a read-only file.
+  if (st.st_nlink > 1) return result_code::access_denied;
+  return result_code::ok;
 }
 
 // Fills the copy: the original's bytes with the record's five at size - 44,955.
 uint16_t fill_copy(int original, const struct stat& st, int fd, const config_record& r) {
   const off_t copied = copy_all(original, fd);
-  if (copied < 0) return io_result_of(errno, 101);
-  if (copied != st.st_size || copied < trailer::config_offset) return 100;
+  if (copied < 0) return io_result_of(errno, result_code::disk_write_error);
+  if (copied != st.st_size || copied < trailer::config_offset) return result_code::disk_read_error;
   step_done(WriteStep::copied);
 
   uint8_t bytes[trailer::config_size];
   encode_config(r, bytes);
-  const off_t at = copied - trailer::config_offset;
-  ssize_t n;
-  do n = ::pwrite(fd, bytes, sizeof bytes, at);
-  while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(sizeof bytes)) return n < 0 ? io_result_of(errno, 101) : 101;
+  if (!write_all_at(fd, bytes, sizeof bytes, copied - trailer::config_offset))
+    return io_result_of(errno, result_code::disk_write_error);
   step_done(WriteStep::record_written);
-  return 0;
+  return result_code::ok;
 }
 
 // Flushes the copy and renames it over the original.
 uint16_t put_in_place(int fd, const std::string& temp, const std::string& real) {
-  if (::fsync(fd) != 0) return io_result_of(errno, 101);
+  if (::fsync(fd) != 0) return io_result_of(errno, result_code::disk_write_error);
   step_done(WriteStep::flushed);
-  if (::rename(temp.c_str(), real.c_str()) != 0) return io_result_of(errno, 101);
+  if (::rename(temp.c_str(), real.c_str()) != 0)
+    return io_result_of(errno, result_code::disk_write_error);
   step_done(WriteStep::renamed);
-  return 0;
+  return result_code::ok;
 }
 
 }  // namespace
@@ -186,62 +168,56 @@ WriteStepHook::~WriteStepHook() { step_hook() = std::move(previous_); }
 // Replaces the file at path by a copy with the five bytes of r at its size - 44,955.
 uint16_t write_config(const std::string& path, const config_record& r) {
   std::string real;
-  int original = -1;
+  FileDescriptor original;
   struct stat st {};
   if (const uint16_t rc = open_original(path, real, original, st)) return rc;
-  std::string dir, base;
-  split(real, dir, base);
+  const std::string dir = directory_of(real);
   remove_stale_copies(real);
 
-  std::string temp = dir + "/" + copy_prefix(base) + "XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    ::close(original);
-    return io_result_of(err, 101);
-  }
+  std::string temp = dir + "/" + copy_prefix(base_name(real)) + "XXXXXX";
+  const FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) return io_result_of(errno, result_code::disk_write_error);
   // Held until the copy has its final name: a live replacement's copy is never taken as stale.
-  ::flock(fd, LOCK_EX);
+  ::flock(fd.get(), LOCK_EX);
   step_done(WriteStep::temp_created);
 
-  uint16_t rc = fill_copy(original, st, fd, r);
+  uint16_t rc = fill_copy(original.get(), st, fd.get(), r);
   if (rc == 0) {
-    if (give_identity(original, st, fd))
+    if (give_identity(original.get(), st, fd.get()))
       step_done(WriteStep::identity_set);
     else
-      rc = 5;  // the copy would not be the same file to its users: refused
+      rc = result_code::access_denied;  // the copy would not be the same file to its users
   }
-  ::close(original);
-  if (rc == 0) rc = put_in_place(fd, temp, real);
-  if (rc != 0) ::unlink(temp.c_str());
-  ::close(fd);
-  if (rc != 0) return rc;
+  original.reset();
+  if (rc == 0) rc = put_in_place(fd.get(), temp, real);
+  if (rc != 0) {
+    ::unlink(temp.c_str());
+    return rc;
+  }
 
   sync_directory(dir);
   step_done(WriteStep::synced);
-  return 0;
+  return result_code::ok;
 }
 
 // Removes the copies that replacements killed part-way left beside path.
 void remove_stale_copies(const std::string& path) {
-  std::string dir, base;
-  split(path, dir, base);
-  const std::string prefix = copy_prefix(base);
+  const std::string dir = directory_of(path);
+  const std::string prefix = copy_prefix(base_name(path));
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string full = dir + "/" + name;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
+    const FileDescriptor fd(::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) continue;
     struct stat held {
     }, named{};
     // Only our own plain files, old enough, whose replacement no longer holds them.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+    if (::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
         held.st_mtime + stale_after_seconds < ::time(nullptr) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &named) == 0 &&
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &named) == 0 &&
         named.st_ino == held.st_ino && named.st_dev == held.st_dev)
       ::unlink(full.c_str());
-    ::close(fd);
   }
 }

@@ -334,8 +334,9 @@ TEST_F(ConfigTest, StartUpRemovesTheStaleCopiesAKillLeft) {
 TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   FixtureExecutable f(contents);
   p.transit.exe_name = f.path();
-  FileFault fault(
-      [](FileStep step, int32_t&) -> uint16_t { return step == FileStep::close ? 100 : 0; });
+  FileFault fault([](FileStep step, int32_t&) -> uint16_t {
+    return step == FileStep::close ? result_code::disk_read_error : 0;
+  });
   vp.type("k");
   std::string how = "returned";
   try {
@@ -354,8 +355,9 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     Program q;
     q.console.platform = &vp;
     q.transit.exe_name = f.path();
-    FileFault fault(
-        [failing](FileStep step, int32_t&) -> uint16_t { return step == failing ? 100 : 0; });
+    FileFault fault([failing](FileStep step, int32_t&) -> uint16_t {
+      return step == failing ? result_code::disk_read_error : 0;
+    });
     vp.type("k");
     std::string how = "returned";
     try {
@@ -514,7 +516,7 @@ TEST(ConfigWriter, AFileWhoseIdentityCannotBeKeptIsRefusedAndLeftAlone) {
     const int rc = as_user(c.writer, c.writer, [&f] {
       return write_config(f.path(), config_record{0, 1, 1, 0, 0});
     });
-    EXPECT_EQ(rc, 5) << "access denied, as for a read-only file";
+    EXPECT_EQ(rc, result_code::access_denied) << "as for a read-only file";
     EXPECT_EQ(inode_of(f.path()), before);
     EXPECT_EQ(f.bytes(), old_bytes);
     EXPECT_EQ(directory_names(f.directory()).size(), c.linked ? 2u : 1u) << "no copy left";

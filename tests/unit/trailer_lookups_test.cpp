@@ -131,7 +131,7 @@ TEST_F(LookupTest, ExtraStopThatCannotBePositionedOrReadIsAFatalIoError) {
     get_name(p.transit, 2);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 156);
+    EXPECT_EQ(e.number, result_code::seek_error);
   }
 
   p.transit.exe_size = real_size;
@@ -140,7 +140,7 @@ TEST_F(LookupTest, ExtraStopThatCannotBePositionedOrReadIsAFatalIoError) {
     get_name(p.transit, 1);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 100);
+    EXPECT_EQ(e.number, result_code::disk_read_error);
   }
 }
 
@@ -217,7 +217,7 @@ TEST_F(LookupTest, ReadPointOutsideTheBlockOrPastTheFileIsAFatalIoError) {
       read_point(p.transit, k);
       FAIL() << "expected a run-time error";
     } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number, 100);
+      EXPECT_EQ(e.number, result_code::disk_read_error);
     }
   }
   ASSERT_EQ(::truncate(f.path().c_str(), p.transit.exe_size - 42904 + 66 * 261 + 10), 0);
@@ -225,7 +225,7 @@ TEST_F(LookupTest, ReadPointOutsideTheBlockOrPastTheFileIsAFatalIoError) {
     read_point(p.transit, 262);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 100);
+    EXPECT_EQ(e.number, result_code::disk_read_error);
   }
 }
 
@@ -236,7 +236,7 @@ TEST_F(LookupTest, ReadPointWithoutResetbrixIsFileNotOpen) {
     read_point(p.transit, 1);
     FAIL() << "expected a run-time error";
   } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 103);
+    EXPECT_EQ(e.number, result_code::file_not_open);
   }
 }
 

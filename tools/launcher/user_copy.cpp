@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/file_io.h"
 #include "transit/trailer_layout.h"
 
 namespace launcher {
@@ -34,61 +35,14 @@ std::optional<std::vector<unsigned long>> version_numbers(const std::string& v) 
   }
 }
 
-// The whole file, or nothing when it cannot be read (errno tells why).
-std::optional<std::string> read_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char block[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      errno = err;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(block, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-// Writes all of bytes to fd.
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+// The most the launcher reads of a file: a program is a few megabytes, a version a few bytes.
+constexpr size_t program_bound = 64 << 20;
+constexpr size_t version_bound = 64;
 
 // Replaces `path` with `bytes` (mode `mode`) through a temporary file in the same directory,
 // flushed to disk before the rename.
-void replace_file(const std::string& dir, const std::string& path, const std::string& bytes,
-                  mode_t mode) {
-  std::string temp = dir + "/.zarnip-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) fail("cannot write in", dir, errno);
-  temp = name.data();
-  const bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int err = errno;
-  if (::close(fd) != 0 || !ok) {
-    ::unlink(temp.c_str());
-    fail("cannot write", temp, ok ? errno : err);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int rename_err = errno;
-    ::unlink(temp.c_str());
-    fail("cannot replace", path, rename_err);
-  }
+void replace(const std::string& path, const std::string& bytes, mode_t mode) {
+  if (const int err = replace_file(path, bytes, mode, ".zarnip-")) fail("cannot write", path, err);
 }
 
 }  // namespace
@@ -107,7 +61,7 @@ bool is_newer(const std::string& a, const std::string& b) {
 }
 
 std::optional<unsigned char> stored_colour(const std::string& path) {
-  const auto bytes = read_file(path);
+  const auto bytes = read_whole_file(path, program_bound);
   if (!bytes || bytes->size() < static_cast<size_t>(trailer::trailer_size)) return std::nullopt;
   return static_cast<unsigned char>((*bytes)[bytes->size() - trailer::config_offset]);
 }
@@ -128,18 +82,18 @@ std::string prepare_copy(const std::string& installed, const std::string& dir,
   std::string copy = dir + "/zarnip";
   const std::string stamp = dir + "/version";
   const auto colour = stored_colour(copy);
-  std::string made_from = read_file(stamp).value_or("");
+  std::string made_from = read_whole_file(stamp, version_bound).value_or("");
   while (!made_from.empty() && (made_from.back() == '\n' || made_from.back() == ' '))
     made_from.pop_back();
   if (colour && !is_newer(version, made_from)) return copy;
 
-  auto program = read_file(installed);
+  auto program = read_whole_file(installed, program_bound);
   if (!program) fail("cannot read the installed quiz", installed, errno);
   if (program->size() < static_cast<size_t>(trailer::trailer_size))
     throw LaunchError{"the installed quiz " + installed + " is too short to hold its data"};
   if (colour) (*program)[program->size() - trailer::config_offset] = static_cast<char>(*colour);
-  replace_file(dir, copy, *program, 0755);
-  replace_file(dir, stamp, version + "\n", 0644);
+  replace(copy, *program, 0755);
+  replace(stamp, version + "\n", 0644);
   return copy;
 }
 
