@@ -1,16 +1,14 @@
 // Zarnip in a web page: the quiz on the page's terminal widget, its program file kept by the
 // browser. When a quiz ends the score box stays, and a key starts a new quiz.
-#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "console/web_platform.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "runtime/file_io.h"
-#include "transit/trailer_layout.h"
+#include "transit/program_renewal.h"
 
 namespace {
 
@@ -27,12 +25,8 @@ std::string read_file(const std::string& path) {
 // Puts the shipped program file where the quiz reopens it, keeping the setting that an earlier
 // visit stored: a site with new data brings the new data, and the stored choice stays.
 void install_program_file() {
-  std::string file = read_file(shipped_path);
   const std::string kept = read_file(program_path);
-  if (kept.size() == file.size() && file.size() >= trailer::config_offset) {
-    const auto record = static_cast<std::ptrdiff_t>(file.size() - trailer::config_offset);
-    std::copy_n(kept.begin() + record, trailer::config_size, file.begin() + record);
-  }
+  const std::string file = renew_program_file(read_file(shipped_path), kept);
   if (file == kept) return;
   std::ofstream out(program_path, std::ios::binary | std::ios::trunc);
   out.write(file.data(), static_cast<std::streamsize>(file.size()));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/file_io.h"
-#include "transit/trailer_layout.h"
+#include "transit/program_renewal.h"
 
 namespace launcher {
 
@@ -62,8 +62,8 @@ bool is_newer(const std::string& a, const std::string& b) {
 
 std::optional<unsigned char> stored_colour(const std::string& path) {
   const auto bytes = read_whole_file(path, program_bound);
-  if (!bytes || bytes->size() < static_cast<size_t>(trailer::trailer_size)) return std::nullopt;
-  return static_cast<unsigned char>((*bytes)[bytes->size() - trailer::config_offset]);
+  if (!bytes) return std::nullopt;
+  return stored_setting(*bytes);
 }
 
 void make_directories(const std::string& dir) {
@@ -87,12 +87,12 @@ std::string prepare_copy(const std::string& installed, const std::string& dir,
     made_from.pop_back();
   if (colour && !is_newer(version, made_from)) return copy;
 
-  auto program = read_whole_file(installed, program_bound);
+  const auto program = read_whole_file(installed, program_bound);
   if (!program) fail("cannot read the installed quiz", installed, errno);
-  if (program->size() < static_cast<size_t>(trailer::trailer_size))
+  if (!setting_position(program->size()))
     throw LaunchError{"the installed quiz " + installed + " is too short to hold its data"};
-  if (colour) (*program)[program->size() - trailer::config_offset] = static_cast<char>(*colour);
-  replace(copy, *program, 0755);
+  replace(copy, renew_program_file(*program, read_whole_file(copy, program_bound).value_or("")),
+          0755);
   replace(stamp, version + "\n", 0644);
   return copy;
 }
