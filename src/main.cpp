@@ -74,5 +74,12 @@ int main(int argc, char* argv[]) {
   p->console.platform = &term;
   // The handler in force before Myexit: give the terminal back.
   p->exit.exit_proc = [&term](Program&) { term.restore(); };
-  return run_zarnip(*p);
+  const int code = run_zarnip(*p);
+  // Message A stood on the screen; with the terminal back, say which file and why.
+  if (!p->colour_file.fault.empty())
+    std::cerr << "zarnip: cannot keep the colour setting in " << p->transit.exe_name << ": "
+              << p->colour_file.fault
+              << ". An installed quiz is started with its launcher, zarnip, which gives each "
+                 "player a copy to write.\n";
+  return code;
 }
