@@ -90,5 +90,11 @@ int main(int argc, char* argv[]) {
   // The terminal is given back after the program's last words (a run-time error's line among
   // them), so that the restore goes out once.
   terminal.restore();
+  // Message A stood on the screen; with the terminal back, say which file and why.
+  if (!p->colour_file.fault.empty())
+    std::cerr << "zarnip: cannot keep the colour setting in " << p->transit.exe_name << ": "
+              << p->colour_file.fault
+              << ". An installed quiz is started with its launcher, zarnip, which gives each "
+                 "player a copy to write.\n";
   return code;
 }

@@ -9,7 +9,7 @@ bool subway_car_color(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
   remove_stale_copies(t.exe_name);  // left by a colour write that was killed
-  stop_on_fault(c, read_colour_record(t.exe_name, t.exe_size, p.config_rec));
+  stop_on_fault(c, read_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
   // Any byte but 0 counts as true, as a Boolean test of the byte does.
   p.palette.color = decide_colour(p.config_rec.color != 0, c.platform->monochrome());
   set_palette(p.palette, p.palette.color);
@@ -24,7 +24,7 @@ void update_configuration(Program& p) {
   const bool answer = ask_colour(c, p.palette);
   p.config_rec.color = answer ? 1 : 0;
   p.palette.color = decide_colour(answer, c.platform->monochrome());  // the record keeps the answer
-  stop_on_fault(c, store_colour_record(t.exe_name, t.exe_size, p.config_rec));
+  stop_on_fault(c, store_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
   set_palette(p.palette, p.palette.color);
   recolour_quiz_screen(c, p.palette, image);
 }
