@@ -26,7 +26,8 @@ void attach_command(const std::string& program, const std::string& trailer_path,
   const std::string t = read_whole_file(trailer_path);
   if (t.size() != static_cast<size_t>(trailer::trailer_size))
     throw DataError(trailer_path, 0,
-                    "holds " + std::to_string(t.size()) + " bytes; a trailer is exactly 44955");
+                    "holds " + std::to_string(t.size()) + " bytes; a trailer is exactly " +
+                        std::to_string(trailer::trailer_size));
   const std::string p = read_whole_file(program);
   replace_file(out, p + t, 0755);
 }

@@ -76,15 +76,16 @@ int line_count(const std::string& text) {
 // The stop name a bus-stop record stands for.
 std::string name_of(const bus_array_record& r, const std::vector<uint8_t>& t) {
   if (r.lyne <= 8) return pack::subway_name(r.lyne, r.stop);
-  return decode_extra_stop(&t[pack::block_start(trailer::extra_stops_block) + (r.stop - 1u) * 31])
+  return decode_record<extra_bus_record_type>(
+             pack::record_in(t, trailer::extra_stops_block, r.stop - 1u))
       .name;
 }
 
 std::vector<bus_array_record> bus_records(const std::vector<uint8_t>& t) {
   std::vector<bus_array_record> v;
   for (int k = 0; k < trailer::bus_stops_block.records; ++k)
-    v.push_back(decode_bus_stop(
-        &t[pack::block_start(trailer::bus_stops_block) + static_cast<size_t>(k) * 14]));
+    v.push_back(decode_record<bus_array_record>(
+        pack::record_in(t, trailer::bus_stops_block, static_cast<size_t>(k))));
   return v;
 }
 
@@ -102,8 +103,8 @@ TEST_F(ShippedTrailer, IsTheBuildsTrailerAndHasTheConfigurationDefaults) {
   EXPECT_TRUE(built == std::string(t.begin(), t.end()))
       << "build/trailer.bin differs from packing data/";
   EXPECT_EQ(decode_config(t.data()), (config_record{1, 1, 1, 0, 0}));
-  EXPECT_EQ(pack::block_start(trailer::bus_stops_block), 44955u - 12060u);
-  EXPECT_EQ(pack::block_start(trailer::points_index_block) + 524u, t.size());
+  EXPECT_EQ(pack::record_in(t, trailer::bus_stops_block, 0), t.data() + 44955 - 12060);
+  EXPECT_EQ(pack::record_in(t, trailer::points_index_block, 0) + 524, t.data() + t.size());
 }
 
 TEST_F(ShippedTrailer, BusStopRecordsAreSortedAndTheirDerivedFieldsHold) {
@@ -180,25 +181,23 @@ TEST_F(ShippedTrailer, BusTimesPointsIndexAndExtraStopsHaveTheirShape) {
   const auto& t = trailer_bytes();
   std::vector<std::string> routes;
   for (int k = 0; k < 186; ++k)
-    routes.push_back(
-        decode_bustime(
-            &t[pack::block_start(trailer::bus_times_block) + static_cast<size_t>(k) * 11])
-            .route_number);
+    routes.push_back(decode_record<bustime_record>(
+                         pack::record_in(t, trailer::bus_times_block, static_cast<size_t>(k)))
+                         .route_number);
   EXPECT_TRUE(std::is_sorted(routes.begin(), routes.end()));
   EXPECT_EQ(std::set<std::string>(routes.begin(), routes.end()).size(), 186u);
   EXPECT_EQ(std::count(routes.begin(), routes.end(), ""), 0);
 
   std::vector<newinterestrecordtype> points;
   for (int k = 0; k < 262; ++k)
-    points.push_back(
-        decode_point(&t[pack::block_start(trailer::points_block) + static_cast<size_t>(k) * 66]));
+    points.push_back(decode_record<newinterestrecordtype>(
+        pack::record_in(t, trailer::points_block, static_cast<size_t>(k))));
   std::vector<std::string> in_index_order;
   std::set<int> seen;
   for (int i = 0; i < 262; ++i) {
-    const int k =
-        decode_pointkey(
-            &t[pack::block_start(trailer::points_index_block) + static_cast<size_t>(i) * 2])
-            .logical_index;
+    const int k = decode_record<pointkey_record>(
+                      pack::record_in(t, trailer::points_index_block, static_cast<size_t>(i)))
+                      .logical_index;
     ASSERT_TRUE(k >= 1 && k <= 262);
     seen.insert(k);
     in_index_order.push_back(points[static_cast<size_t>(k - 1)].newinfo);
@@ -223,17 +222,14 @@ TEST_F(ShippedTrailer, BusTimesPointsIndexAndExtraStopsHaveTheirShape) {
   // Extra stops fill the first slots; every slot after the last used one is all zero bytes.
   int used = 0;
   while (used < 384 &&
-         !decode_extra_stop(
-              &t[pack::block_start(trailer::extra_stops_block) + static_cast<size_t>(used) * 31])
+         !decode_record<extra_bus_record_type>(
+              pack::record_in(t, trailer::extra_stops_block, static_cast<size_t>(used)))
               .name.empty())
     ++used;
   EXPECT_GT(used, 0);
-  const auto rest =
-      t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::extra_stops_block) +
-                                              static_cast<size_t>(used) * 31);
-  EXPECT_TRUE(std::all_of(
-      rest, t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::city_block)),
-      [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(pack::record_in(t, trailer::extra_stops_block, static_cast<size_t>(used)),
+                          pack::record_in(t, trailer::city_block, 0),
+                          [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(ShippedTrailer, CityRecordsFollowTheStopsMunicipality) {
@@ -245,7 +241,7 @@ TEST_F(ShippedTrailer, CityRecordsFollowTheStopsMunicipality) {
   for (const auto& c : d.cities) area_of[c.city] = c.area;
   const auto recs = bus_records(t);
   for (size_t k = 0; k < recs.size(); ++k) {
-    const auto c = decode_city(&t[pack::block_start(trailer::city_block) + k * 2]);
+    const auto c = decode_record<city_data_record_type>(pack::record_in(t, trailer::city_block, k));
     const std::string n = name_of(recs[k], t);
     EXPECT_EQ(c.city, city_of.at(n)) << n;
     EXPECT_EQ(c.area, area_of.at(c.city)) << n;
