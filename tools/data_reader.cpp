@@ -6,6 +6,7 @@
 
 #include "route_order.h"
 #include "subway_index.h"
+#include "transit/data_rules.h"
 #include "tsv_file.h"
 
 namespace pack {
@@ -230,20 +231,6 @@ void check_routes(const std::vector<Route>& routes, const std::string& path, boo
   }
 }
 
-// The name the point-of-interest question asks a point under: every name beginning
-// "durgin park" is asked as "original Durgin Park".
-std::string asked_name(const std::string& name) {
-  return name.rfind("durgin park", 0) == 0 ? "original Durgin Park" : name;
-}
-
-// The stop the question answers for a point whatever its row says: "strawb..." is answered
-// at the Hynes, "paul rev..." at Haymarket; empty for any other name.
-std::string rule_stop(const std::string& name) {
-  if (name.rfind("paul rev", 0) == 0) return "haymarket";
-  if (name.rfind("strawb", 0) == 0) return "hynes convention ctr/ica";
-  return "";
-}
-
 // The points of interest: names the quiz can store and ask apart, at stops the quiz can name
 // (a subway station, or a stop of the routes), and exactly as many as the block holds.
 void check_points(const std::vector<PointRow>& points, const std::string& path, const Known& k) {
@@ -257,7 +244,7 @@ void check_points(const std::vector<PointRow>& points, const std::string& path, 
                       "point '" + p.name +
                           "' has the name of a stop, so its question gives the "
                           "answer away");
-    auto [it, fresh] = asked.emplace(asked_name(p.name), &p);
+    auto [it, fresh] = asked.emplace(data_rules::asked_point_name(p.name), &p);
     if (!fresh && it->second->name == p.name)
       throw DataError(path, p.line, "point '" + p.name + "' is listed twice");
     if (!fresh)
@@ -268,7 +255,7 @@ void check_points(const std::vector<PointRow>& points, const std::string& path, 
       throw DataError(path, p.line,
                       "stop '" + p.stop + "' of '" + p.name +
                           "' is neither a subway station nor a stop of the routes");
-    const std::string rule = rule_stop(p.name);
+    const std::string rule(data_rules::fixed_point_stop(data_rules::asked_point_name(p.name)));
     if (!rule.empty() && p.stop != rule)
       throw DataError(path, p.line,
                       "point '" + p.name + "' is always answered '" + rule +

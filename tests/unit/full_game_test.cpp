@@ -293,12 +293,10 @@ struct Game {
     std::set<std::string> right_stops;
     std::vector<size_t> rows;
     for (size_t r = 0; r < data.points.size(); ++r) {
-      const std::string& name = data.points[r].first;
-      const bool durgin = name.compare(0, 11, "durgin park") == 0;
-      if ((durgin ? std::string("Original Durgin Park") : cap(name)) != shown) continue;
-      std::string stop = data.points[r].second;
-      if (name.compare(0, 6, "strawb") == 0) stop = "hynes convention ctr/ica";
-      if (name.compare(0, 8, "paul rev") == 0) stop = "haymarket";
+      const std::string_view asked = data_rules::asked_point_name(data.points[r].first);
+      if (cap(asked) != shown) continue;
+      const std::string_view fixed = data_rules::fixed_point_stop(asked);
+      const std::string stop(fixed.empty() ? std::string_view(data.points[r].second) : fixed);
       right_stops.insert(stop.substr(0, 30));
       rows.push_back(r);
     }
@@ -318,12 +316,7 @@ struct Game {
       if (right_stops.count(c)) s.true_by_data.insert(a);
       if (a == *s.accepted.begin()) continue;
       EXPECT_TRUE(all_names.count(c)) << "wrong choice '" << c << "' is no stop of the data";
-      if (right.compare(0, 5, "hynes") == 0) {
-        EXPECT_NE(c.compare(0, 4, "prud"), 0) << c;
-      }
-      if (right.compare(0, 5, "arlin") == 0) {
-        EXPECT_NE(c.compare(0, 4, "copl"), 0) << c;
-      }
+      EXPECT_FALSE(data_rules::kept_out_beside(right, c)) << c << " beside " << right;
       if (right_stops.count(c))
         looks_wrong("a wrong choice is the stop of another row of the point", s.question);
     }
