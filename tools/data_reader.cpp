@@ -14,6 +14,9 @@ namespace pack {
 
 namespace {
 
+// The record count of block b, for the messages.
+std::string records_text(const trailer::Block& b) { return std::to_string(b.records); }
+
 std::string path_of(const std::string& dir, const char* file) { return dir + "/" + file; }
 
 // Throws unless `name` can be stored and compared as the quiz does: 1 to 30 printable ASCII
@@ -25,7 +28,8 @@ void check_name(const std::string& file, int line, const std::string& what,
   const std::string q = what + " '" + name + "'";
   if (name.size() > static_cast<size_t>(trailer::strbig_capacity))
     throw DataError(file, line,
-                    q + " has " + std::to_string(name.size()) + " characters; at most 30 fit");
+                    q + " has " + std::to_string(name.size()) + " characters; at most " +
+                        std::to_string(trailer::strbig_capacity) + " fit");
   for (char c : name) {
     if (c < 0x20 || c > 0x7E)
       throw DataError(file, line, q + " holds a character outside printable ASCII");
@@ -103,9 +107,10 @@ void check_stops(const std::vector<StopRow>& stops, const std::string& path, Kno
           path, s.line,
           "city code " + std::to_string(s.city) + " of '" + s.name + "' is not in cities.tsv");
     if (!subway.count(s.name) && ++extra_count > trailer::extra_stops_block.records)
-      throw DataError(
-          path, s.line,
-          "more than 384 stops that are not subway stations; the extra-stops block holds 384");
+      throw DataError(path, s.line,
+                      "more than " + records_text(trailer::extra_stops_block) +
+                          " stops that are not subway stations; the extra-stops block holds " +
+                          records_text(trailer::extra_stops_block));
   }
 }
 
@@ -153,8 +158,10 @@ void check_routes(const std::vector<Route>& routes, const std::string& path, boo
     tally.pairs += static_cast<int>(r.stops.size());
     if (tally.pairs > trailer::bus_stops_block.records)
       throw DataError(path, r.line,
-                      "more than 824 stop-route pairs up to route '" + r.number +
-                          "'; the bus-stop block holds exactly 824");
+                      "more than " + records_text(trailer::bus_stops_block) +
+                          " stop-route pairs up to route '" + r.number +
+                          "'; the bus-stop block holds exactly " +
+                          records_text(trailer::bus_stops_block));
   }
 }
 
@@ -189,12 +196,14 @@ void check_points(const std::vector<PointRow>& points, const std::string& path, 
                           "' by the quiz, so its stop '" + p.stop + "' would never show");
   }
   if (points.size() != static_cast<size_t>(trailer::points_block.records))
-    throw DataError(
-        path, points.empty() ? 0 : points.back().line,
-        std::to_string(points.size()) + " points of interest; the points block holds exactly 262");
+    throw DataError(path, points.empty() ? 0 : points.back().line,
+                    std::to_string(points.size()) +
+                        " points of interest; the points block holds exactly " +
+                        records_text(trailer::points_block));
 }
 
-// The route facts: a route once each, a time between of at least a minute, 186 rows.
+// The route facts: a route once each, a time between of at least a minute, as many rows as
+// the bus-times block holds.
 void check_facts(const std::vector<RouteFacts>& facts, const std::string& path) {
   std::set<std::string> fact_routes;
   for (const RouteFacts& f : facts) {
@@ -206,9 +215,9 @@ void check_facts(const std::vector<RouteFacts>& facts, const std::string& path) 
       throw DataError(path, f.line, "time_between must be 1 or more minutes");
   }
   if (facts.size() != static_cast<size_t>(trailer::bus_times_block.records))
-    throw DataError(
-        path, facts.empty() ? 0 : facts.back().line,
-        std::to_string(facts.size()) + " routes; the bus-times block holds exactly 186");
+    throw DataError(path, facts.empty() ? 0 : facts.back().line,
+                    std::to_string(facts.size()) + " routes; the bus-times block holds exactly " +
+                        records_text(trailer::bus_times_block));
 }
 
 }  // namespace
@@ -244,7 +253,8 @@ void check_data_set(const DataSet& d, const std::string& dir) {
     throw DataError(rail_path, last,
                     "only " + std::to_string(tally.pairs) +
                         " stop-route pairs in routes.tsv and commuter_rail.tsv; the bus-stop block "
-                        "holds exactly 824");
+                        "holds exactly " +
+                        records_text(trailer::bus_stops_block));
   }
   for (const StopRow& s : d.stops)
     if (!tally.used_stops.count(s.name))
