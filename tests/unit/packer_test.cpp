@@ -1,8 +1,11 @@
 // The packer: the shipped data packs into a trailer of the right shape and unpacks into the
 // same files; broken data is refused with the file, the line and the reason.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -530,6 +533,125 @@ TEST(PackerTool, BrokenDataExitsNonZeroNamesTheLineAndWritesNothing) {
   EXPECT_NE(slurp(err).find("routes.tsv:" + std::to_string(line) + ": unknown stop 'andrewz'"),
             std::string::npos)
       << slurp(err);
+}
+
+// What the packer tool did with some arguments: its exit status (124 when it was still running
+// after 10 s and was stopped) and what it wrote to standard error.
+struct ToolRun {
+  int status = -1;
+  std::string err;
+};
+
+ToolRun run_packer(const std::vector<std::string>& args, const fs::path& err_file) {
+  std::vector<std::string> argv{"timeout", "10", ZARNIP_PACKER};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  ToolRun run;
+  if (posix_spawnp(&pid, "timeout", &actions, nullptr, cargv.data(), environ) == 0 &&
+      waitpid(pid, &run.status, 0) == pid && WIFEXITED(run.status))
+    run.status = WEXITSTATUS(run.status);
+  posix_spawn_file_actions_destroy(&actions);
+  run.err = slurp(err_file);
+  return run;
+}
+
+// Inputs that are no regular file: refused at once with a message, nothing written.
+TEST(PackerTool, ReadsRegularFilesOnlyAndNeverWaitsOnOne) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "fifo", out = dir.path / "out", err = dir.path / "err";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string trailer = ZARNIP_TRAILER;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"/dev/zero as the program", {"attach", "/dev/zero", trailer, out.string()}, "/dev/zero"},
+      {"a FIFO as the trailer", {"attach", ZARNIP_PRISTINE, fifo.string(), out.string()}, "fifo"},
+      {"/dev/zero to unpack", {"unpack", "/dev/zero", out.string()}, "/dev/zero"},
+      {"a FIFO to unpack", {"unpack", fifo.string(), out.string()}, "fifo"},
+      {"a directory to unpack", {"unpack", dir.path.string(), out.string()}, dir.path.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = run_packer(c.args, err);
+    EXPECT_EQ(run.status, 1) << run.err;  // 124: it waited
+    EXPECT_NE(run.err.find(c.input), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+
+  // A data file that is a FIFO.
+  DataCopy d;
+  fs::remove(d.path / "points.tsv");
+  ASSERT_EQ(mkfifo((d.path / "points.tsv").c_str(), 0600), 0);
+  const ToolRun run = run_packer({"pack", d.path.string(), out.string()}, err);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("points.tsv: cannot read: not a regular file"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(PackerTool, ReadsNoFileAboveItsBound) {
+  TempDir dir;
+  const fs::path big = dir.path / "big", out = dir.path / "out";
+  {
+    std::ofstream f(big, std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(pack::max_input_bytes));  // sparse: one byte over
+    f.put('x');
+  }
+  try {
+    pack::unpack_command(big.string(), out.string());
+    ADD_FAILURE() << "a file above the bound was read";
+  } catch (const pack::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot read: larger than 256 MiB"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// Escape bytes in a file's name or in its rows reach the terminal as text, never as bytes.
+TEST(PackerTool, ShowsControlBytesInItsMessagesEscaped) {
+  const std::string esc = "\x1b]0;owned\x07\x1b[2J";
+  DataCopy d;
+  std::string text = slurp(d.path / "points.tsv");
+  replace_in("abbot hall\t", "abbot hall", "abbot" + esc + "hall")(text);
+  spit(d.path / "points.tsv", text);
+  const fs::path err = d.path / "err";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"in a row",
+       {"pack", d.path.string(), (d.path / "out").string()},
+       "abbot\\x1B]0;owned\\x07\\x1B[2Jhall"},
+      {"in a file name",
+       {"unpack", (d.path / ("no" + esc + "such")).string(), (d.path / "o").string()},
+       "no\\x1B]0;owned\\x07\\x1B[2Jsuch: cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = run_packer(c.args, err);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.shows), std::string::npos) << run.err;
+    EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end(),
+                             [](char ch) {
+                               const auto b = static_cast<unsigned char>(ch);
+                               return (b < 0x20 && ch != '\n') || b >= 0x7F;
+                             }))
+        << "a raw control byte in: " << pack::shown(run.err);
+  }
 }
 
 }  // namespace
