@@ -112,8 +112,13 @@ TEST_F(LoaderTest, PointsIndexFailures) {
       {"open fails", {FileStep::open, 1, result_code::file_not_found}, "halt(0)", 0},
       {"size fails", {FileStep::size, 1, result_code::disk_read_error}, "halt(0)", 0},
       {"seek fails: no points", {FileStep::seek, 1, result_code::seek_error}, "returned", 0},
-      {"third read fails", {FileStep::read, 3, result_code::disk_read_error}, "halt(0)", 2},
-      {"first read comes back short", {FileStep::read, 1, 0, 1}, "halt(0)", 0},
+      {"the read fails", {FileStep::read, 1, result_code::disk_read_error}, "halt(0)", 0},
+      {"the read ends inside an entry", {FileStep::read, 1, 0, 3}, "halt(0)", 0},
+      {"the read ends after two entries (the file shrank)",
+       {FileStep::read, 1, 0, 4},
+       "returned",
+       2},
+      {"one read takes the whole block", {FileStep::read, 2, result_code::disk_read_error}, "returned", 262},
       {"close fails: ignored", {FileStep::close, 1, result_code::disk_read_error}, "returned", 262},
   };
   for (const Case& c : cases) {
