@@ -494,7 +494,7 @@ bool TerminalPlatform::key_pressed() {
   pay_delay();
   take_signals();
   if (!shown_.valid) present_last();
-  read_input();
+  if (!decoder_.has_key()) read_input();  // a paste's keys are taken without a poll each
   throw_if_stopping();
   return decoder_.has_key();
 }
