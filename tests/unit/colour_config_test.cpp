@@ -122,6 +122,14 @@ struct ConfigTest : ::testing::Test {
     p.transit.exe_name = f.path();
     p.palette.color = subway_car_color(p);
   }
+  // The same with a new program and no keys waiting.
+  void start_afresh_on(const FixtureExecutable& f) {
+    Program fresh;
+    std::swap(p, fresh);
+    p.console.platform = &vp;
+    vp.keys.clear();
+    start_on(f);
+  }
   // A quiz screen: text everywhere, the question area white on blue.
   void draw_quiz_screen() {
     Console& c = p.console;
@@ -169,11 +177,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
       SCOPED_TRACE(testing::Message() << c.what << ", stored " << stored);
       contents.config.color = stored;
       FixtureExecutable f(contents);
-      Program fresh;
-      std::swap(p, fresh);
-      p.console.platform = &vp;
-      vp.keys.clear();
-      start_on(f);
+      start_afresh_on(f);
       const ino_t before = inode_of(f.path());
       const auto [how, asked] = configure(c.keys);
       EXPECT_EQ(how, "returned");
@@ -212,11 +216,7 @@ TEST_F(ConfigTest, EscapeLeavesTheSettingAndAsksToEndTheQuiz) {
   for (bool typed_ahead : {false, true}) {
     SCOPED_TRACE(typed_ahead ? "typed before the question" : "typed as the answer");
     FixtureExecutable f(contents);
-    Program fresh;
-    std::swap(p, fresh);
-    p.console.platform = &vp;
-    vp.keys.clear();
-    start_on(f);
+    start_afresh_on(f);
     const ino_t before = inode_of(f.path());
     if (typed_ahead) vp.type("nn\x1bn");
     bool carry_on = true;
