@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.attacks import paste_run  # noqa: E402
 from kit.checks import Checks, finish, run_tests  # noqa: E402
 from kit.quiz import wait_for_question  # noqa: E402
 from kit.term import ESC, ZarnipTerm  # noqa: E402
@@ -198,10 +199,23 @@ def test_a_read_only_executable_stops_at_start_up_with_message_a(exe):
                 finish(checks, t)
 
 
+def test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends(exe):
+    """A megabyte of S pasted into the quiz, then Escape: the configuration screen answers only
+    keys typed after it asked, and an answer that changes nothing writes nothing."""
+    checks = Checks()
+    rewrites, ended = paste_run(exe, checks, 1 << 20)
+    checks.true(rewrites <= 1, "the program file rewritten %d times" % rewrites)
+    checks.true(ended is not None and ended < 1.0, "the quiz ended %s after the Escape" % (
+        "never" if ended is None else "%.2f s" % ended))
+    print("     1 MiB of S: %d rewrites, ended %.2f s after the Escape" % (rewrites, ended or -1))
+    finish(checks)
+
+
 if __name__ == "__main__":
     run_tests([test_no_makes_the_screen_and_the_stored_setting_monochrome,
                test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome,
                test_a_second_running_copy_is_unaffected,
                test_a_file_put_at_the_path_after_start_up_is_not_written,
-               test_a_read_only_executable_stops_at_start_up_with_message_a],
+               test_a_read_only_executable_stops_at_start_up_with_message_a,
+               test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends],
               sys.argv[1])
