@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# What Debian's checkers say of the package and its desktop files, which must be nothing but
+# the hints noted here: lintian --pedantic on the .deb packaging/make-deb.sh makes of this build,
+# desktop-file-validate on the desktop entry, appstreamcli on the AppStream metadata; and the
+# icons in icons/ must be what icons/make-icons.py draws. A checker that is not installed is
+# skipped with a line saying so.
+#   tests/install/check_package.sh BUILD_DIR
+set -uo pipefail
+build=$1
+source=$(cd "$(dirname "$0")/../.." && pwd)
+failed=0
+fail() { echo "FAIL $*"; failed=1; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+/usr/bin/python3 "$source/icons/make-icons.py" --check || fail "icons/ is not what make-icons.py draws"
+
+if have desktop-file-validate; then
+  # One hint stays: Game and Education are both main categories, so menus may list it twice.
+  out=$(desktop-file-validate "$source/packaging/zarnip.desktop" 2>&1) || fail "desktop-file-validate: $out"
+  echo "desktop-file-validate: ${out:-no findings}"
+  grep -v 'hint: .*contains more than one main category' <<<"$out" | grep -q . &&
+    fail "desktop-file-validate found more than the one hint"
+else
+  echo "skipped: desktop-file-validate is not installed (desktop-file-utils)"
+fi
+
+if have appstreamcli; then
+  # One note stays: the id sits under the reserved .invalid, which is no known top-level domain.
+  out=$(appstreamcli validate --pedantic --no-net --no-color \
+    "$source/packaging/invalid.zarnip.zarnip.metainfo.xml" 2>&1) || fail "appstreamcli: $out"
+  echo "appstreamcli: $out"
+  grep -E '^[EWIP]: ' <<<"$out" | grep -v '^I: .*cid-maybe-not-rdns' | grep -q . &&
+    fail "appstreamcli found more than the one note"
+else
+  echo "skipped: appstreamcli is not installed (appstream)"
+fi
+
+if ! have lintian || ! have dpkg-shlibdeps; then
+  echo "skipped: lintian or dpkg-shlibdeps is not installed (lintian, dpkg-dev)"
+elif grep -qE '^(CMAKE_BUILD_TYPE:STRING=Debug|ZARNIP_SANITIZE:BOOL=ON)$' "$build/CMakeCache.txt"; then
+  echo "skipped: lintian (the debug and sanitizer builds keep their symbols: they are not packaged)"
+else
+  out_dir=$(mktemp -d "$build/package-check.XXXXXX")
+  trap 'rm -rf "$out_dir"' EXIT
+  deb=$("$source/packaging/make-deb.sh" "$build" "$out_dir") || fail "make-deb.sh"
+  # Every tag, the informational and pedantic ones included, is a finding.
+  tags=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>/dev/null)
+  echo "lintian --pedantic --display-info $(basename "$deb"): ${tags:-no tags}"
+  [ -z "$tags" ] || fail "lintian: $tags"
+fi
+exit $failed
