@@ -140,12 +140,14 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         player = Player(root)
         copy = os.path.join(player.data, "zarnip")
 
-        # 1. --version and --help answer without making a copy.
+        # 1. --version and --help (-V, -h) answer without making a copy.
         code, out, _ = player.run(launcher, ["--version"])
         checks.equal((code, out), (0, "zarnip 1.01\n"), "zarnip --version")
         code, out, _ = player.run(launcher, ["--help"])
         checks.true(code == 0 and out.startswith("Usage: zarnip"), "zarnip --help: %r" % out[:40])
-        checks.true(not os.path.exists(player.data), "no copy made for --help or --version")
+        checks.equal(player.run(launcher, ["-V"])[:2], (0, "zarnip 1.01\n"), "zarnip -V")
+        checks.equal(player.run(launcher, ["-h"])[:2], (0, out), "zarnip -h")
+        checks.true(not os.path.exists(player.data), "no copy made for the help or the version")
 
         # 2. First run: the copy is made, colour as installed; S then N stores monochrome.
         with player.play(launcher) as t:
