@@ -2,7 +2,7 @@
 # Builds the browser edition into build-web/site/, a static folder to serve as it is:
 # index.html, the page script and theme, zarnip.js and zarnip.wasm (the quiz with its packed
 # data), and the terminal widget's files. Needs Debian's emscripten and npm (for the widget).
-#   scripts/build-web.sh && python3 -m http.server -d build-web/site
+#   scripts/build-web.sh && python3 -m http.server --bind 127.0.0.1 -d build-web/site
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-web
