@@ -14,9 +14,12 @@ file(RELATIVE_PATH ZARNIP_PROGRAM_FROM_BIN
 set(ZARNIP_MAINTAINER "The Zarnip developers <zarnip@zarnip.invalid>")
 
 add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)
-target_include_directories(zarnip_user_copy PUBLIC tools/launcher src ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(zarnip_user_copy PUBLIC tools/launcher)
+target_link_libraries(zarnip_user_copy PRIVATE zarnip_transit)
+zarnip_target_options(zarnip_user_copy)
 add_executable(zarnip_launcher tools/launcher/launcher_main.cpp)
-target_link_libraries(zarnip_launcher PRIVATE zarnip_user_copy)
+target_link_libraries(zarnip_launcher PRIVATE zarnip_runtime zarnip_user_copy)
+zarnip_target_options(zarnip_launcher)
 target_compile_definitions(zarnip_launcher PRIVATE
   ZARNIP_PROGRAM_FROM_BIN="${ZARNIP_PROGRAM_FROM_BIN}")
 set_target_properties(zarnip_launcher PROPERTIES
@@ -24,7 +27,7 @@ set_target_properties(zarnip_launcher PROPERTIES
 # The launcher ships stripped as the program does, its debug information in launcher/zarnip.debug.
 add_custom_command(TARGET zarnip_launcher POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:zarnip_launcher> -DOBJCOPY=${CMAKE_OBJCOPY}
-          -DSTRIP=${CMAKE_STRIP} -DKEEP=$<OR:$<CONFIG:Debug>,$<BOOL:${ZARNIP_SANITIZE}>>
+          -DSTRIP=${CMAKE_STRIP} -DKEEP=$<OR:$<CONFIG:Debug>,$<BOOL:${ZARNIP_SANITIZE}>,$<BOOL:${ZARNIP_FUZZ}>>
           -P ${CMAKE_SOURCE_DIR}/cmake/strip_program.cmake
   COMMENT "Stripping build/launcher/zarnip"
   VERBATIM)

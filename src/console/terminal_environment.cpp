@@ -1,25 +1,34 @@
 // What this process's environment and the terminfo library say about its terminal.
+#include "console/terminal_environment.h"
+
 #include <curses.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "console/colour_tier.h"
+#include "console/cp437.h"
 
-// term.h defines names such as `lines` and `columns` as macros; none is used below.
+// term.h defines names such as `lines` and `columns` as macros: none is used below.
 
-int terminfo_colours(const std::string& term, int fd) {
+TerminfoColour terminfo_colour(const std::string& term, int fd) {
   // With an error out-parameter setupterm reports a missing entry there instead of printing it;
   // it only reads the terminal's settings and size.
   // An empty name would make setupterm fall back on $TERM.
-  if (term.empty()) return -1;
+  if (term.empty()) return {};
   int error = 0;
-  if (setupterm(term.c_str(), fd, &error) != OK) return -1;
+  if (setupterm(term.c_str(), fd, &error) != OK) return {};
   const int colours = tigetnum(const_cast<char*>("colors"));
+  // RGB may be written as a flag, a number or a string; Tc is tmux's flag for the same.
+  const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 ||
+                   tigetnum(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
   del_curterm(cur_term);
-  return colours < 0 ? 0 : colours;  // absent (-1) or not a number (-2): no colours
+  return {colours < 0 ? 0 : colours, rgb};  // absent (-1) or not a number (-2): no colours
 }
+
+int terminfo_colours(const std::string& term, int fd) { return terminfo_colour(term, fd).colours; }
 
 TerminalEnvironment read_terminal_environment() {
   auto get = [](const char* name) -> std::optional<std::string> {
@@ -31,7 +40,55 @@ TerminalEnvironment read_terminal_environment() {
   env.term = get("TERM");
   env.colorterm = get("COLORTERM");
   env.no_color = get("NO_COLOR");
-  if (env.term && !env.term->empty())
-    env.terminfo_colours = terminfo_colours(*env.term, STDOUT_FILENO);
+  env.sty = get("STY");
+  env.tmux = get("TMUX");
+  if (env.term && !env.term->empty()) {
+    const TerminfoColour entry = terminfo_colour(*env.term, STDOUT_FILENO);
+    env.terminfo_colours = entry.colours;
+    env.terminfo_rgb = entry.rgb;
+  }
   return env;
+}
+
+bool terminal_usable(std::string& reason) {
+  const std::string message = "Zarnip has to be run in a terminal of at least 80 x 25 characters.";
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    reason = message;
+    return false;
+  }
+  winsize ws{};
+  int width = 0, height = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) width = ws.ws_col, height = ws.ws_row;
+  if (width == 0 && height == 0) {
+    // A terminal that does not know its size (a serial line): trust COLUMNS and LINES.
+    if (const char* c = std::getenv("COLUMNS")) width = std::atoi(c);
+    if (const char* l = std::getenv("LINES")) height = std::atoi(l);
+  }
+  if (width < screen_columns || height < screen_rows) {
+    reason = message;
+    return false;
+  }
+  return true;
+}
+
+TerminalSize query_size() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    return TerminalSize{ws.ws_col, ws.ws_row};
+  return TerminalSize{};
+}
+
+MachineCapabilities terminal_capabilities() {
+  MachineCapabilities caps;
+  caps.tier = choose_colour_tier(read_terminal_environment());
+  caps.utf8 = locale_is_utf8();
+  caps.size = query_size();
+  return caps;
+}
+
+std::string running_executable(const std::string& argv0) {
+  char* real = realpath("/proc/self/exe", nullptr);
+  std::string path = real ? std::string(real) : argv0;
+  std::free(real);
+  return path;
 }
