@@ -2,7 +2,8 @@
 # What Debian's checkers say of the package and its desktop files, which must be nothing but
 # the hints noted here: lintian --pedantic on the .deb packaging/make-deb.sh makes of this build,
 # desktop-file-validate on the desktop entry, appstreamcli on the AppStream metadata; and the
-# icons in icons/ must be what icons/make-icons.py draws. A checker that is not installed is
+# icons in icons/ must be what icons/make-icons.py draws, and the version the same in the build,
+# CHANGELOG.md and the metadata. A checker that is not installed is
 # skipped with a line saying so.
 #   tests/install/check_package.sh BUILD_DIR
 set -uo pipefail
@@ -13,6 +14,14 @@ fail() { echo "FAIL $*"; failed=1; }
 have() { command -v "$1" >/dev/null 2>&1; }
 
 /usr/bin/python3 "$source/icons/make-icons.py" --check || fail "icons/ is not what make-icons.py draws"
+
+# The version stands in three places: the build (project(VERSION)), CHANGELOG.md's newest
+# release and the AppStream metadata's newest release.
+version=$(sed -n "s/^version='\(.*\)'$/\1/p" "$build/package.conf")
+changelog=$(sed -n 's/^## \([0-9.]*\) .*/\1/p' "$source/CHANGELOG.md" | head -1)
+metainfo=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$source/packaging/invalid.zarnip.zarnip.metainfo.xml" | head -1)
+[ "$version" = "$changelog" ] && [ "$version" = "$metainfo" ] ||
+  fail "versions: build $version, CHANGELOG.md $changelog, metainfo $metainfo"
 
 if have desktop-file-validate; then
   # One hint stays: Game and Education are both main categories, so menus may list it twice.
