@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tree twice, each time from its own copy of the sources into its own build folder
-# (two paths of different lengths, one build after the other), packs each into a .deb, and
-# compares the program, the launcher and the package byte for byte. Prints their SHA-256 sums;
+# (two paths of different lengths, one build after the other), packs each into a .deb (with
+# dpkg-dev), and compares the program, the launcher and the package byte for byte. Prints their SHA-256 sums;
 # fails when any differs. Both builds take SOURCE_DATE_EPOCH from the last commit.
 #   scripts/check-reproducible.sh [BUILD_DIR]     (the folders go in BUILD_DIR/reproducible/;
 #                                                  default build; ZARNIP_JOBS=N builds with N jobs)
@@ -15,7 +15,13 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-outputs=(zarnip pristine/zarnip launcher/zarnip "zarnip_*.deb")
+outputs=(zarnip pristine/zarnip launcher/zarnip)
+targets=(zarnip zarnip_launcher)
+if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+  outputs+=("zarnip_*.deb") targets=(deb)
+else
+  echo "note: dpkg-dev is not installed, so the .deb is not compared"
+fi
 for name in one second-build; do
   src=$work/$name/source
   mkdir -p "$src"
@@ -23,7 +29,7 @@ for name in one second-build; do
   git ls-files -z | tar -C "$top" --null -T - -cf - | tar -C "$src" -xf -
   cmake -S "$src" -B "$work/$name/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNIP_TESTS=OFF \
     >"$work/$name/configure.log"
-  cmake --build "$work/$name/build" -j "$jobs" --target deb >"$work/$name/build.log" ||
+  cmake --build "$work/$name/build" -j "$jobs" --target "${targets[@]}" >"$work/$name/build.log" ||
     { tail -20 "$work/$name/build.log"; exit 1; }
 done
 
