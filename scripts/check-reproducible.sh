@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tree twice, each time from its own copy of the sources into its own build folder
 # (two paths of different lengths, one build after the other), packs each into a .deb (with
-# dpkg-dev), and compares the program, the launcher and the package byte for byte. Prints their SHA-256 sums;
-# fails when any differs. Both builds take SOURCE_DATE_EPOCH from the last commit.
+# dpkg-dev), and compares the program, the launcher and the package byte for byte. Prints their
+# SHA-256 sums; fails when any differs. Both builds take SOURCE_DATE_EPOCH from the last commit.
 #   scripts/check-reproducible.sh [BUILD_DIR]     (the folders go in BUILD_DIR/reproducible/;
 #                                                  default build; ZARNIP_JOBS=N builds with N jobs)
 set -euo pipefail
