@@ -2,7 +2,7 @@
 # Builds the tree twice, each time from its own copy of the sources into its own build folder
 # (two paths of different lengths, one build after the other), packs each into a .deb (with
 # dpkg-dev), and compares the program, the launcher and the package byte for byte. Prints their
-# SHA-256 sums; fails when any differs. Both builds take SOURCE_DATE_EPOCH from the last commit.
+# SHA-256 sums and sizes; fails when any differs. Both builds take SOURCE_DATE_EPOCH from the last commit.
 #   scripts/check-reproducible.sh [BUILD_DIR]     (the folders go in BUILD_DIR/reproducible/;
 #                                                  default build; ZARNIP_JOBS=N builds with N jobs)
 set -euo pipefail
@@ -38,7 +38,8 @@ for output in "${outputs[@]}"; do
   sums=()
   for name in one second-build; do
     # shellcheck disable=SC2086 # the .deb's name is a pattern
-    sums+=("$(cd "$work/$name/build" && sha256sum $output)")
+    sums+=("$(cd "$work/$name/build" && for f in $output; do
+      printf '%s %9d  %s\n' "$(sha256sum <"$f" | cut -d' ' -f1)" "$(stat -c %s "$f")" "$f"; done)")
   done
   printf '%s\n' "${sums[@]}"
   [ "${sums[0]}" = "${sums[1]}" ] || { echo "differs: $output"; same=0; }
