@@ -56,5 +56,12 @@ else
   tags=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>/dev/null)
   echo "lintian --pedantic --display-info $(basename "$deb"): ${tags:-no tags}"
   [ -z "$tags" ] || fail "lintian: $tags"
+  # The metadata beside the desktop entry and icons it names, as the package lays them out.
+  if have appstreamcli; then
+    out=$(appstreamcli validate-tree --pedantic --no-net --no-color "$out_dir/deb/root" 2>&1) ||
+      fail "appstreamcli validate-tree: $out"
+    grep -E '^ *[EWIP]: ' <<<"$out" | grep -v 'I: .*cid-maybe-not-rdns' | grep -q . &&
+      fail "appstreamcli validate-tree found more than the one note: $out"
+  fi
 fi
 exit $failed
