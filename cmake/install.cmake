@@ -1,8 +1,8 @@
 # The install, laid out as Debian puts a game: the launcher as `zarnip` in games/, the packed
-# program in libexec/zarnip/ (a private program, FHS 3.0), the compressed man page, the docs with the copyright file and the
-# changelog, the desktop entry, its icons and the AppStream metadata. `cmake --build build
-# --target deb` packs the same tree into a Debian package; `--target uninstall` removes what
-# `cmake --install` put in place.
+# program in libexec/zarnip/ (a private program, FHS 3.0), the compressed man page, the docs
+# with the copyright file and the changelog, the desktop entry, its icons and the AppStream
+# metadata. `cmake --build build --target deb` packs the same tree into a Debian package;
+# `--target uninstall` removes what `cmake --install` put in place.
 include(GNUInstallDirs)
 
 set(ZARNIP_GAMES_DIR games)
@@ -60,8 +60,11 @@ install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONAL)
 install(FILES packaging/zarnip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/invalid.zarnip.zarnip.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES icons/zarnip.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-foreach(size 16 32 48 64 128 256)
-  install(FILES icons/zarnip-${size}.png RENAME zarnip.png
+# Every size icons/make-icons.py draws, zarnip-SIZE.png, in the theme's folder of that size.
+file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS icons/zarnip-*.png)
+foreach(icon ${ZARNIP_ICONS})
+  string(REGEX REPLACE ".*zarnip-([0-9]+)\\.png$" "\\1" size ${icon})
+  install(FILES ${icon} RENAME zarnip.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 

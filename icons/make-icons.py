@@ -101,8 +101,12 @@ def main():
         else:
             with open(path, "wb") as f:
                 f.write(data)
+    drawn = {name for name, _ in files()}
+    stale += sorted(name for name in os.listdir(HERE)
+                    if name.startswith("zarnip") and name not in drawn)  # the install takes them all
     if stale:
-        print("not what icons/make-icons.py draws (run it): " + " ".join(stale))
+        print("not what icons/make-icons.py draws (run it, and remove what it does not draw): "
+              + " ".join(stale))
         return 1
     return 0
 

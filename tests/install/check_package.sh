@@ -5,9 +5,9 @@
 # icons in icons/ must be what icons/make-icons.py draws, and the version the same in the build,
 # CHANGELOG.md and the metadata. A checker that is not installed is
 # skipped with a line saying so.
-#   tests/install/check_package.sh BUILD_DIR
+#   tests/install/check_package.sh BUILD_DIR [COMPILER_ID]    (GNU unless given)
 set -uo pipefail
-build=$1
+build=$1 compiler=${2:-GNU}
 source=$(cd "$(dirname "$0")/../.." && pwd)
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
@@ -46,8 +46,11 @@ fi
 
 if ! have lintian || ! have dpkg-shlibdeps; then
   echo "skipped: lintian or dpkg-shlibdeps is not installed (lintian, dpkg-dev)"
-elif grep -qE '^(CMAKE_BUILD_TYPE:STRING=Debug|ZARNIP_SANITIZE:BOOL=ON)$' "$build/CMakeCache.txt"; then
+elif grep -qE '^(CMAKE_BUILD_TYPE:STRING=Debug|ZARNIP_(SANITIZE|FUZZ):BOOL=ON)$' "$build/CMakeCache.txt"; then
   echo "skipped: lintian (the debug and sanitizer builds keep their symbols: they are not packaged)"
+elif [ "$compiler" != GNU ]; then
+  # clang fortifies fewer calls than g++ (lintian: hardening-no-fortify-functions).
+  echo "skipped: lintian (the package is made from the g++ build, as Debian builds; this is $compiler)"
 else
   out_dir=$(mktemp -d "$build/package-check.XXXXXX")
   trap 'rm -rf "$out_dir"' EXIT
