@@ -5,7 +5,8 @@
 #                                    python3-pyte (the e2e tests' terminal emulator), groff (the
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
 #                                    (the Debian package), GNU screen and tmux (the colours
-#                                    inside a terminal multiplexer)
+#                                    inside a terminal multiplexer), lintian, desktop-file-utils
+#                                    and appstream (the package's checkers)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
 #                                    python3-pil, fonts-dejavu-core
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
@@ -16,7 +17,8 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make libncurses-dev)
-test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux)
+test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux
+  lintian desktop-file-utils appstream)
 # The browser edition: Debian's emscripten builds it, Debian's chromium plays its test.
 web_packages=(emscripten chromium fonts-dejavu-core npm brotli)
 case "${1:-}" in
