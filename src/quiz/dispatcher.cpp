@@ -17,6 +17,7 @@ namespace {
 // Ends the quiz: the line at the cursor, the cursor shown, then the exit procedure.
 [[noreturn]] void all_for_today(Console& c) {
   WriteLn(c, "that's all for today!");
+  c.platform->announce("that's all for today!");
   theCursor(c, true);
   halt(0);
 }
@@ -39,6 +40,7 @@ void draw_question(Program& p, const std::string& question_string) {
   Window(c, 1, 1, 80, 25);
 
   GotoXY(c, 55, 3);
+  std::string words;
   if (!q.last_correct) {  // after a right answer the loop's own status line stays
     ClrEol(c);
     Write(c, "Correct: ");
@@ -46,8 +48,11 @@ void draw_question(Program& p, const std::string& question_string) {
     Write(c, " out of ");
     Write(c, static_cast<long>(q.NO_QUESTIONS_ASKED));
     WriteLn(c);
+    words = "Correct: " + std::to_string(q.no_correct) + " out of " +
+            std::to_string(q.NO_QUESTIONS_ASKED) + ". ";
   }
   q.last_correct = false;
+  q.question_words = question_string;
 
   GotoXY(c, 2, 19);
   TextColor(c, 15);
@@ -61,7 +66,9 @@ void draw_question(Program& p, const std::string& question_string) {
     Write(c, "  ");
     Write(c, cap(q.answers[q.x]));
     if (row < 25) WriteLn(c);  // a line end on the last row would scroll the screen
+    q.question_words += " " + std::to_string(q.x) + ": " + cap(q.answers[q.x]) + ".";
   }
+  c.platform->announce(words + q.question_words);
 }
 
 }  // namespace

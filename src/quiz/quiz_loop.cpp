@@ -33,7 +33,11 @@ void read_answer_key(Program& p) {
   Console& c = p.console;
   Quiz& q = p.quiz;
   const char last_choice = static_cast<char>('0' + q.numchoice);
+  std::string keys;
+  for (char digit = '1'; digit <= last_choice && digit <= '9'; ++digit) keys += digit;
+  keys += "S\x1b";
   for (;;) {
+    c.platform->offer_keys(keys);
     q.just_had_configuration = false;
     q.ch = rreadkey(p.console, p.palette, p.rng);
     if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
@@ -46,6 +50,7 @@ void read_answer_key(Program& p) {
     }
     if (q.ch == 'S' || q.ch == 's') {
       update_configuration(p);
+      c.platform->announce(q.question_words);  // the question is back
       q.just_had_configuration = true;
     } else {
       q.just_had_configuration = false;
@@ -70,6 +75,9 @@ void reward_right_answer(Program& p) {
   GotoXY(c, 55, 3);
   ClrEol(c);
   write_score(c, q);
+  c.platform->announce(q.answers[q.correct] +
+                       " is correct! Correct: " + std::to_string(q.no_correct) + " out of " +
+                       std::to_string(q.NO_QUESTIONS_ASKED) + ".");
   q.last_correct = true;
   TextBackground(c, p.palette.bbblue);
   subway_car(p.console, p.palette, p.rng);
@@ -78,6 +86,7 @@ void reward_right_answer(Program& p) {
 // Writes the run-time error report at the cursor the exit procedure left.
 void report_runtime_error(Program& p, int number) {
   WriteLn(p.console, "Runtime error " + std::to_string(number));
+  p.console.platform->announce("Runtime error " + std::to_string(number));
   present(p.console);
 }
 
