@@ -1,5 +1,5 @@
-// Zarnip in a web page: the quiz on the page's terminal widget, its program file kept by the
-// browser. When a quiz ends the score box stays, and a key starts a new quiz.
+// Zarnip in a web page: the quiz on the page's console, its program file kept by the browser.
+// When a quiz ends the score box stays, and a key starts a new quiz.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -49,6 +49,7 @@ int main() {
     p->console.platform = &web;
     run_zarnip(*p);
     // The score box (or the run-time error report) stays until a key.
+    web.offer_keys("\r");
     if (web.read_key() == 0) web.read_key();  // the second code of an extended key
   }
 }

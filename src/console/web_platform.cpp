@@ -7,17 +7,30 @@
 #include <limits>
 #include <string_view>
 
+#include "console/frame_writer.h"
 #include "console/wall_clock.h"
 
 // The bodies of EM_JS are JavaScript, which the C++ formatter would break.
 // clang-format off
 
-// The page keeps the widget and the keys typed into it in Module.zarnip: write(bytes) shows
-// bytes, input holds {bytes, time} chunks in arrival order, and wake, while set, ends a wait.
+// The page keeps what it draws and the keys typed in Module.zarnip: present(changes, column, row,
+// visible) draws the cells that changed (index, character, attribute, three numbers a cell) and
+// the cursor, input holds {bytes, time} chunks in arrival order, and wake, while set, ends a wait.
 
-// Shows bytes of terminal output in the widget (the widget parses them later: copy them).
-EM_JS(void, web_write, (const char* data, int size), {
-  Module.zarnip.write(HEAPU8.slice(data, data + size));
+// Hands the page the cells that changed and the cursor (the page reads them at once).
+EM_JS(void, web_present, (const int32_t* changes, int count, int column, int row, int visible), {
+  Module.zarnip.present(HEAP32.subarray(changes >> 2, (changes >> 2) + 3 * count), column, row,
+                        visible != 0);
+});
+
+// Says text in the page's live region, for a screen reader.
+EM_JS(void, web_announce, (const char* text, int size), {
+  Module.zarnip.announce(UTF8ToString(text, size));
+});
+
+// Shows the keys the screen takes on the page's key bar.
+EM_JS(void, web_offer_keys, (const char* keys, int size), {
+  Module.zarnip.offer(UTF8ToString(keys, size));
 });
 
 // Takes up to capacity bytes of the oldest chunk of key input and the time it arrived; gives the
@@ -87,6 +100,7 @@ EM_ASYNC_JS(int, web_mount_storage, (const char* dir), {
 
 WebPlatform::WebPlatform(const std::string& storage_dir, std::string program_path)
     : program_path_(std::move(program_path)) {
+  changes_.reserve(3 * screen_columns * screen_rows);
   web_mount_storage(storage_dir.c_str());
   waiting_.now_ns = [] { return static_cast<int64_t>(emscripten_get_now() * 1e6); };
   waiting_.sleep_until = [this](int64_t deadline_ns, bool for_key) {
@@ -108,11 +122,35 @@ void WebPlatform::take_input() {
 
 void WebPlatform::present_last() {
   const bool blink_on = blink_shows_foreground(static_cast<int64_t>(emscripten_get_now()));
-  if (!frame_due(frame_, shown_, blink_on)) return;
-  const std::string bytes = write_frame(shown_, frame_to_send(frame_, blink_on),
-                                        ColourTier::truecolor, blink_on, TerminalSize{});
-  if (bytes.empty()) return;
-  web_write(bytes.data(), static_cast<int>(bytes.size()));
+  const bool due = frame_.have && (!page_.valid || frame_.changed ||
+                                   (frame_.blinking && blink_on != frame_.sent_blink_on));
+  if (!due) return;
+  const Frame frame = frame_to_send(frame_, blink_on);
+  changes_.clear();
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int column = 1; column <= screen_columns; ++column) {
+      const pc_char c = cell(frame.cells, column, row);
+      const int bg = (c.attrib >> 4) & 7;
+      // A blinking cell shows its background in the blink's dark half.
+      const int fg = (c.attrib & 0x80) && !blink_on ? bg : c.attrib & 15;
+      const auto shown = static_cast<uint16_t>(c.character | (bg << 12) | (fg << 8));
+      const int index = (row - 1) * screen_columns + (column - 1);
+      uint16_t& on_page = page_.cells[static_cast<size_t>(index)];
+      if (page_.valid && on_page == shown) continue;
+      on_page = shown;
+      changes_.insert(changes_.end(), {index, c.character, shown >> 8});
+    }
+  }
+  const bool cursor_moved = frame.cursor_column != page_.cursor_column ||
+                            frame.cursor_row != page_.cursor_row ||
+                            frame.cursor_visible != page_.cursor_visible;
+  if (page_.valid && changes_.empty() && !cursor_moved) return;
+  page_.valid = true;
+  page_.cursor_column = frame.cursor_column;
+  page_.cursor_row = frame.cursor_row;
+  page_.cursor_visible = frame.cursor_visible;
+  web_present(changes_.data(), static_cast<int>(changes_.size() / 3), frame.cursor_column,
+              frame.cursor_row, frame.cursor_visible ? 1 : 0);
   schedule_.sent_since_wait = true;
 }
 
@@ -141,7 +179,7 @@ bool WebPlatform::sleep_until(double deadline_ms, bool for_key) {
 
 bool WebPlatform::key_pressed() {
   pay_delay();
-  if (!shown_.valid) present_last();
+  if (!page_.valid) present_last();
   take_input();
   return decoder_.has_key();
 }
@@ -174,7 +212,15 @@ TimeOfDay WebPlatform::time_of_day() {
   return local_time_of_day();
 }
 
-// The widget shows every colour.
+// The page shows every colour.
 bool WebPlatform::monochrome() { return false; }
 
 std::string WebPlatform::executable_path() { return program_path_; }
+
+void WebPlatform::announce(std::string_view text) {
+  web_announce(text.data(), static_cast<int>(text.size()));
+}
+
+void WebPlatform::offer_keys(std::string_view keys) {
+  web_offer_keys(keys.data(), static_cast<int>(keys.size()));
+}

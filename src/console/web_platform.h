@@ -1,12 +1,15 @@
 #pragma once
-// The console in a web page: frames go to the page's terminal widget (xterm.js) in true colour,
-// the widget's key bytes come back through the key decoder, and every wait is one asynchronous
-// wait that a key or the deadline ends, so the page's event loop runs meanwhile.
+// The console in a web page: the page draws the cells itself, so a frame goes to it as the cells
+// that changed (blink already applied) and the cursor; the page's key bytes come back through the
+// key decoder, and every wait is one asynchronous wait that a key or the deadline ends, so the
+// page's event loop runs meanwhile.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/frame_pacing.h"
-#include "console/frame_writer.h"
 #include "console/key_decoder.h"
 #include "console/platform.h"
 
@@ -29,8 +32,18 @@ class WebPlatform : public Platform {
   TimeOfDay time_of_day() override;
   bool monochrome() override;
   std::string executable_path() override;
+  void announce(std::string_view text) override;
+  void offer_keys(std::string_view keys) override;
 
  private:
+  // What the page shows: each cell as character | attribute << 8, the blink applied.
+  struct PageScreen {
+    bool valid = false;
+    std::array<uint16_t, screen_columns * screen_rows> cells{};
+    int cursor_column = 0, cursor_row = 0;
+    bool cursor_visible = false;
+  };
+
   // Feeds the key bytes the page has collected to the decoder, each at the time it arrived.
   void take_input();
   // Sleeps out the delay owed; true when a key ended a wait that a key may end.
@@ -42,7 +55,8 @@ class WebPlatform : public Platform {
   void present_last();
 
   std::string program_path_;
-  ShownScreen shown_;
+  PageScreen page_;
+  std::vector<int32_t> changes_;  // index, character, attribute of each cell sent
   KeyDecoder decoder_;
   FrameCache frame_;
   DelaySchedule schedule_;

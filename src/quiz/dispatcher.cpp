@@ -48,8 +48,8 @@ void draw_question(Program& p, const std::string& question_string) {
     Write(c, " out of ");
     Write(c, static_cast<long>(q.NO_QUESTIONS_ASKED));
     WriteLn(c);
-    words = "Correct: " + std::to_string(q.no_correct) + " out of " +
-            std::to_string(q.NO_QUESTIONS_ASKED) + ". ";
+    words.append("Correct: ").append(std::to_string(q.no_correct)).append(" out of ");
+    words.append(std::to_string(q.NO_QUESTIONS_ASKED)).append(". ");
   }
   q.last_correct = false;
   q.question_words = question_string;
@@ -66,7 +66,8 @@ void draw_question(Program& p, const std::string& question_string) {
     Write(c, "  ");
     Write(c, cap(q.answers[q.x]));
     if (row < 25) WriteLn(c);  // a line end on the last row would scroll the screen
-    q.question_words += " " + std::to_string(q.x) + ": " + cap(q.answers[q.x]) + ".";
+    q.question_words.append(" ").append(std::to_string(q.x)).append(": ");
+    q.question_words.append(cap(q.answers[q.x])).append(".");
   }
   c.platform->announce(words + q.question_words);
 }

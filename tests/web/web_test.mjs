@@ -1,6 +1,6 @@
 // Plays the browser edition (build-web/site, from scripts/build-web.sh) in the system's Chromium,
 // headless, driven by playwright-core, against the site served on 127.0.0.1. Reads the screen
-// back through the widget's buffer (text and colours), answers a question of every kind right
+// back from the cells the page draws (text and colours), answers a question of every kind right
 // by the terminal tests' rules (judge.py, from data/*.tsv), watches the reward animation and the
 // screen saver, stores monochrome and finds it kept after a reload, ends with Escape, and plays
 // in a browser without storage. Saves a screenshot of each step in build-web/screenshots/ and
@@ -8,16 +8,16 @@
 //   node tests/web/web_test.mjs        (ZARNIP_CHROMIUM names another browser)
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { chromium } from 'playwright-core';
-
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
+// playwright-core as scripts/test-web.sh installed it, inside the build folder.
+const { chromium } = createRequire(path.join(root, 'build-web', 'test-node', 'package.json'))('playwright-core');
 const site = path.join(root, 'build-web', 'site');
 const shots = path.join(root, 'build-web', 'screenshots');
 const MESSAGE_A = 'Could not find .EXE file on disk';
@@ -92,37 +92,26 @@ function startJudge() {
   };
 }
 
-// Runs in the page before its own scripts: reads the widget's buffer as console cells, and logs
-// each frame the program presents (with the screen it made) and each key, with their times.
+// Runs in the page before its own scripts: reads the cells the page draws, and logs each frame
+// the program presents (with the screen it made) and each key, with their times.
 function pageProbe() {
-  const VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
-  const colour = (cell, fg) => {
-    if (fg ? cell.isFgDefault() : cell.isBgDefault()) return fg ? 7 : 0;
-    const rgb = fg ? cell.isFgRGB() : cell.isBgRGB();
-    const v = fg ? cell.getFgColor() : cell.getBgColor();
-    return rgb ? VGA.indexOf(v) : -1;  // -1: a colour the quiz never sends
-  };
+  // The characters as text: ASCII as itself, the other glyphs as private-use characters.
+  const text = (code) => (code >= 32 && code < 127 ? String.fromCharCode(code) : code === 0 ? ' ' : String.fromCharCode(0xE000 + code));
   // Rows 1..25 as {text, colours}: colours holds two hex digits a cell, foreground then ground.
   window.zarnipScreen = () => {
-    const buffer = window.zarnipTerm.buffer.active;
-    const text = [], colours = [];
+    const { cells, cursor } = window.zarnipConsole;
+    const rows = [], colours = [];
     for (let y = 0; y < 25; y++) {
-      const line = buffer.getLine(buffer.viewportY + y);
       let t = '', c = '';
       for (let x = 0; x < 80; x++) {
-        const cell = line.getCell(x);
-        t += cell.getChars() || ' ';
-        for (const fg of [true, false]) {
-          const n = colour(cell, fg);
-          c += n < 0 ? '?' : n.toString(16);
-        }
+        const v = cells[y * 80 + x];
+        t += text(v & 255);
+        c += ((v >> 8) & 15).toString(16) + ((v >> 12) & 7).toString(16);
       }
-      text.push(t);
+      rows.push(t);
       colours.push(c);
     }
-    const cursor = { x: buffer.cursorX + 1, y: buffer.cursorY + 1 };
-    return { text, colours, cursor };
+    return { text: rows, colours, cursor: { x: cursor.column, y: cursor.row } };
   };
   // frames: the frames while full is set; latencies: from each key to the next frame.
   window.zarnipLog = {
@@ -136,8 +125,9 @@ function pageProbe() {
     set: (m) => {
       module = m;
       const zarnip = m.zarnip;
-      // The program's write, and once the widget has taken it in, the screen it made.
-      zarnip.write = (bytes) => {
+      const present = zarnip.present;
+      zarnip.present = (...frame) => {
+        present(...frame);
         const t = performance.now();
         const log = window.zarnipLog;
         log.lastWrite = t;
@@ -145,13 +135,11 @@ function pageProbe() {
           log.latencies.push(t - log.awaiting);
           log.awaiting = null;
         }
-        window.zarnipTerm.write(bytes, () => {
-          if (log.firstQuestion !== undefined && !log.full) return;
-          const screen = window.zarnipScreen();
-          if (log.firstQuestion === undefined && screen.text[18].trim() && screen.text[20].slice(9, 12) === '1  ')
-            log.firstQuestion = t;
-          if (log.full) log.frames.push({ t, screen });
-        });
+        if (log.firstQuestion !== undefined && !log.full) return;
+        const screen = window.zarnipScreen();
+        if (log.firstQuestion === undefined && screen.text[18].trim() && screen.text[20].slice(9, 12) === '1  ')
+          log.firstQuestion = t;
+        if (log.full) log.frames.push({ t, screen });
       };
       const push = zarnip.input.push.bind(zarnip.input);
       zarnip.input.push = (chunk) => {
@@ -212,7 +200,7 @@ const shotList = [];
 const latencies = [];  // from each key to the frame that answers it, in ms
 async function shot(page, name) {
   const file = `${String(++shotNumber).padStart(2, '0')}-${name}.png`;
-  await page.locator('main').screenshot({ path: path.join(shots, file) });
+  await page.screenshot({ path: path.join(shots, file) });
   shotList.push(file);
 }
 
@@ -248,6 +236,10 @@ function cardSignature(s) {
 }
 
 // ---- the steps ---------------------------------------------------------------------------------
+
+// The files the page itself loads (the service worker and the manifest load apart, the
+// compressed copies only when a server sends them).
+const pageFile = (name) => !/^(sw\.js|manifest\.webmanifest|icon.*)$|\.(gz|br)$/.test(name);
 
 function siteSize() {
   let bytes = 0, gzip = 0;
@@ -496,7 +488,10 @@ async function main() {
   const figures = { site: siteSize() };
   const server = await startServer();
   const judge = startJudge();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zarnip-web-profile-'));
+  // The browser's profile inside the build folder, fresh each run.
+  const profile = path.join(root, 'build-web', 'test-home', 'profile');
+  fs.rmSync(profile, { recursive: true, force: true });
+  fs.mkdirSync(profile, { recursive: true });
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   const launch = { executablePath: findChromium(), args: flags, headless: true };
@@ -554,7 +549,7 @@ async function main() {
     equal(requests.filter((u) => !u.startsWith(server.url) && !/^(data|about):/.test(u)), [],
       'the page asks no other host');
     const asked = new Set(requests.map((u) => u.slice(server.url.length) || 'index.html'));
-    for (const name of fs.readdirSync(site)) check(asked.has(name), `the page loads ${name}`);
+    for (const name of fs.readdirSync(site).filter(pageFile)) check(asked.has(name), `the page loads ${name}`);
     await withoutStorage(launch, server.url);
   } finally {
     await context.close();
