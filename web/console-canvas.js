@@ -31,7 +31,9 @@ function makeConsole(canvas, fontBase64) {
     return words[0];
   });
 
-  const ctx = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the canvas's updates go out without a frame of the whole page (half the
+  // page's work while the screen saver runs).
+  const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
   // Each cell as character | attribute << 8; the cursor, 1-based.
   const cells = new Uint16Array(COLUMNS * ROWS).fill(0x0720);
   const cursor = { column: 1, row: 1, visible: false };
