@@ -4,7 +4,8 @@
 #   scripts/install-deps.sh          everything scripts/test.sh runs: the build, GoogleTest,
 #                                    python3-pyte (the e2e tests' terminal emulator), groff (the
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
-#                                    (the Debian package)
+#                                    (the Debian package), GNU screen and tmux (the colours
+#                                    inside a terminal multiplexer)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
 #                                    python3-pil, fonts-dejavu-core
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
@@ -15,7 +16,7 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make libncurses-dev)
-test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev)
+test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux)
 # The browser edition: Debian's emscripten builds it with console-data's VGA font, Debian's
 # chromium plays its test.
 web_packages=(emscripten console-data chromium fonts-dejavu-core npm)

@@ -1,21 +1,17 @@
-# The browser edition (scripts/build-web.sh): the core library with the web platform in place of
-# the terminal, and src/web_main.cpp, compiled by Emscripten into zarnip.js and zarnip.wasm.
+# The browser edition (the web preset; scripts/build-web.sh): the layers with the browser machine
+# in place of the terminal, and src/web_main.cpp, compiled by Emscripten into zarnip.js and
+# zarnip.wasm.
 # ZARNIP_TRAILER names the packed trailer (made by a native build's zarnip_pack).
 set(ZARNIP_TRAILER "" CACHE FILEPATH "The packed trailer the page ships")
 if(NOT EXISTS "${ZARNIP_TRAILER}")
   message(FATAL_ERROR "ZARNIP_TRAILER must name the packed trailer (scripts/build-web.sh makes it)")
 endif()
 
-# What talks to a real terminal (and its terminfo library) stays out: the page is the terminal.
-list(REMOVE_ITEM ZARNIP_SOURCES ${CMAKE_SOURCE_DIR}/src/console/terminal.cpp
-  ${CMAKE_SOURCE_DIR}/src/console/terminal_environment.cpp)
-# Every stop unwinds to main as an exception.
-add_compile_options(-fexceptions)
-add_library(zarnip_core STATIC ${ZARNIP_SOURCES})
-target_include_directories(zarnip_core PUBLIC src ${CMAKE_BINARY_DIR}/generated)
-
+# The layers as the native build has them, on the browser machine (src/console/CMakeLists.txt)
+# in place of the terminal's.
 add_executable(zarnip_web src/web_main.cpp)
-target_link_libraries(zarnip_web PRIVATE zarnip_core)
+target_link_libraries(zarnip_web PRIVATE zarnip_transit zarnip_quiz zarnip_browser)
+zarnip_target_options(zarnip_web)
 set_target_properties(zarnip_web PROPERTIES
   OUTPUT_NAME zarnip
   SUFFIX .js
@@ -31,3 +27,58 @@ target_link_options(zarnip_web PRIVATE
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   -sENVIRONMENT=web
   "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip")
+
+# The site, a static folder to serve as it is (with the web preset: build-web/site): the page,
+# its style sheet and scripts, the VGA font's glyphs (from console-data's default8x16), zarnip.js
+# and zarnip.wasm, the manifest with its icons and the service worker.
+find_program(ZARNIP_NPM npm REQUIRED)
+find_program(ZARNIP_NODE node REQUIRED)
+find_program(ZARNIP_PYTHON3 python3 REQUIRED)
+set(ZARNIP_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
+    "The VGA font the page draws with (Debian's console-data)")
+set(ZARNIP_SITE ${CMAKE_BINARY_DIR}/site)
+# What the browser test writes stays in the build folder: its packages, npm's cache, the
+# browser's profile (HOME and the XDG folders point there).
+set(ZARNIP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(ZARNIP_TEST_ENV HOME=${ZARNIP_TEST_HOME} XDG_CONFIG_HOME=${ZARNIP_TEST_HOME}/config
+    XDG_CACHE_HOME=${ZARNIP_TEST_HOME}/cache XDG_DATA_HOME=${ZARNIP_TEST_HOME}/data
+    npm_config_cache=${ZARNIP_TEST_HOME}/npm-cache npm_config_update_notifier=false)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-node ${ZARNIP_TEST_HOME})
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/npm-tests-web.stamp
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/package.json
+          ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json ${CMAKE_BINARY_DIR}/test-node
+  COMMAND ${CMAKE_COMMAND} -E env ${ZARNIP_TEST_ENV}
+          ${ZARNIP_NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/npm-tests-web.stamp
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/test-node
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/package.json ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json
+  COMMENT "Installing the browser test's packages (npm ci in build-web/test-node/)")
+set(ZARNIP_SITE_FILES
+  ${CMAKE_SOURCE_DIR}/web/index.html
+  ${CMAKE_SOURCE_DIR}/web/page.css
+  ${CMAKE_SOURCE_DIR}/web/console-canvas.js
+  ${CMAKE_SOURCE_DIR}/web/zarnip-page.js)
+file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/zarnip*)
+add_custom_command(
+  OUTPUT ${ZARNIP_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZARNIP_SITE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARNIP_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZARNIP_SITE_FILES} $<TARGET_FILE:zarnip_web>
+          $<TARGET_FILE_DIR:zarnip_web>/zarnip.wasm ${ZARNIP_SITE}
+  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-font.py ${ZARNIP_SITE}/vga-font.js
+          ${ZARNIP_FONT}
+  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-site.py ${ZARNIP_SITE} ${CMAKE_SOURCE_DIR}
+  DEPENDS zarnip_web ${ZARNIP_SITE_FILES} ${ZARNIP_ICONS} ${ZARNIP_FONT}
+          ${CMAKE_SOURCE_DIR}/web/make-font.py ${CMAKE_SOURCE_DIR}/web/make-site.py
+          ${CMAKE_SOURCE_DIR}/web/sw.js
+  COMMENT "Putting the site together in ${ZARNIP_SITE}")
+add_custom_target(zarnip_site ALL
+  DEPENDS ${ZARNIP_SITE}/index.html ${CMAKE_BINARY_DIR}/npm-tests-web.stamp)
+
+# The browser test: headless Chromium plays the site (it reads build-web/site: the web preset).
+enable_testing()
+add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web
+                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")

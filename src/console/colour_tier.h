@@ -17,6 +17,8 @@ enum class ColourTier {
 struct TerminalEnvironment {
   std::optional<std::string> term, colorterm, no_color;
   int terminfo_colours = -1;  // the entry's `colors`: -1 no entry found, 0 the entry has none
+  std::optional<std::string> sty, tmux;  // set inside GNU screen, inside tmux
+  bool terminfo_rgb = false;             // the entry says it takes 24-bit colour (RGB or Tc)
 };
 
 struct Rgb {
@@ -33,12 +35,24 @@ int xterm256_of(int colour);
 // True when the terminal cannot show colour: NO_COLOR set non-empty, TERM unset or "dumb", or a
 // terminfo entry with fewer than 8 colours. A missing entry says nothing.
 bool is_monochrome(const TerminalEnvironment& env);
-// The best tier the terminal announces.
+// True inside GNU screen (STY set, or a screen* TERM outside tmux), which cannot show 24-bit
+// colour and yet passes on the COLORTERM of the terminal it was started from.
+bool inside_screen(const TerminalEnvironment& env);
+// The best tier the terminal announces. COLORTERM counts only where it can be carried: not
+// inside screen, unless the terminfo entry says it takes 24-bit colour.
 ColourTier choose_colour_tier(const TerminalEnvironment& env);
 
 // The `colors` number of terminal type `term` from the terminfo library: -1 when it has no entry,
 // 0 when the entry has no colours. Prints nothing and leaves the terminal on `fd` as it is.
 int terminfo_colours(const std::string& term, int fd);
+
+// What the terminfo entry of `term` says of colour: `colors` as terminfo_colours gives it, and
+// whether it takes 24-bit colour (the RGB or Tc capability).
+struct TerminfoColour {
+  int colours = -1;
+  bool rgb = false;
+};
+TerminfoColour terminfo_colour(const std::string& term, int fd);
 
 // Reads the environment of this process (and the terminfo entry of its TERM).
 TerminalEnvironment read_terminal_environment();

@@ -9,17 +9,22 @@
 
 // term.h defines names such as `lines` and `columns` as macros; none is used below.
 
-int terminfo_colours(const std::string& term, int fd) {
+TerminfoColour terminfo_colour(const std::string& term, int fd) {
   // With an error out-parameter setupterm reports a missing entry there instead of printing it;
   // it only reads the terminal's settings and size.
   // An empty name would make setupterm fall back on $TERM.
-  if (term.empty()) return -1;
+  if (term.empty()) return {};
   int error = 0;
-  if (setupterm(term.c_str(), fd, &error) != OK) return -1;
+  if (setupterm(term.c_str(), fd, &error) != OK) return {};
   const int colours = tigetnum(const_cast<char*>("colors"));
+  // RGB may be written as a flag, a number or a string; Tc is tmux's flag for the same.
+  const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 ||
+                   tigetnum(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
   del_curterm(cur_term);
-  return colours < 0 ? 0 : colours;  // absent (-1) or not a number (-2): no colours
+  return {colours < 0 ? 0 : colours, rgb};  // absent (-1) or not a number (-2): no colours
 }
+
+int terminfo_colours(const std::string& term, int fd) { return terminfo_colour(term, fd).colours; }
 
 TerminalEnvironment read_terminal_environment() {
   auto get = [](const char* name) -> std::optional<std::string> {
@@ -31,7 +36,12 @@ TerminalEnvironment read_terminal_environment() {
   env.term = get("TERM");
   env.colorterm = get("COLORTERM");
   env.no_color = get("NO_COLOR");
-  if (env.term && !env.term->empty())
-    env.terminfo_colours = terminfo_colours(*env.term, STDOUT_FILENO);
+  env.sty = get("STY");
+  env.tmux = get("TMUX");
+  if (env.term && !env.term->empty()) {
+    const TerminfoColour entry = terminfo_colour(*env.term, STDOUT_FILENO);
+    env.terminfo_colours = entry.colours;
+    env.terminfo_rgb = entry.rgb;
+  }
   return env;
 }

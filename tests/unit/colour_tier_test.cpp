@@ -36,8 +36,14 @@ TEST(ColourTier, TerminfoColoursFromTheTerminfoLibrary) {
     TerminfoDir dir(
         "zmono|no colours,\n\tcols#80, lines#25,\n"
         "zmany|many colours,\n\tcolors#256, cols#80, lines#25,\n"
-        "zeight|eight colours,\n\tcolors#8, cols#80,\n");
+        "zeight|eight colours,\n\tcolors#8, cols#80,\n"
+        "zrgb|24-bit colour,\n\tRGB, colors#256, cols#80,\n"
+        "ztc|24-bit colour the tmux way,\n\tTc, colors#256, cols#80,\n");
     EXPECT_EQ(terminfo_colours("zmono", null_fd), 0);
+    EXPECT_FALSE(terminfo_colour("zmany", null_fd).rgb);
+    EXPECT_TRUE(terminfo_colour("zrgb", null_fd).rgb);
+    EXPECT_TRUE(terminfo_colour("ztc", null_fd).rgb);
+    EXPECT_EQ(terminfo_colour("zrgb", null_fd).colours, 256);
     EXPECT_EQ(terminfo_colours("zmany", null_fd), 256);
     EXPECT_EQ(terminfo_colours("zeight", null_fd), 8);
   }
@@ -79,9 +85,37 @@ TEST(ColourTier, TierFromWhatTheTerminalAnnounces) {
       {"vt52", {}, {}, 2, ColourTier::mono},
   };
   for (const Case& c : cases) {
-    TerminalEnvironment env{c.term, c.colorterm, c.no_color, c.terminfo};
+    TerminalEnvironment env{c.term, c.colorterm, c.no_color, c.terminfo, {}, {}, false};
     EXPECT_EQ(choose_colour_tier(env), c.tier) << c.term.value_or("(unset)");
     EXPECT_EQ(is_monochrome(env), c.tier == ColourTier::mono) << c.term.value_or("(unset)");
+  }
+}
+
+// GNU screen passes on the COLORTERM of the terminal it started in but cannot show 24-bit
+// colour; tmux, which also names itself screen in TERM, can.
+TEST(ColourTier, TrueColourOnlyWhereTheTerminalCarriesIt) {
+  using O = std::optional<std::string>;
+  struct Case {
+    O term, sty, tmux;
+    bool rgb;
+    ColourTier tier;
+  };
+  const Case cases[] = {
+      {"screen.xterm-256color", "1234.pts-0.host", {}, false, ColourTier::xterm256},
+      {"screen", "1234.pts-0.host", {}, false, ColourTier::basic16},
+      {"xterm-256color", "1234.pts-0.host", {}, false, ColourTier::xterm256},   // STY says screen
+      {"screen-256color", {}, {}, false, ColourTier::xterm256},                 // TERM says screen
+      {"screen", {}, "/tmp/tmux-0/default,1,0", false, ColourTier::truecolor},  // tmux
+      {"tmux-256color", {}, "/tmp/tmux-0/default,1,0", false, ColourTier::truecolor},
+      {"screen.xterm-256color", "1234.pts-0.host", {}, true, ColourTier::truecolor},  // RGB
+      {"screen", "", {}, false, ColourTier::basic16},  // an empty STY counts as unset, TERM not
+      {"xterm-256color", "", {}, false, ColourTier::truecolor},
+  };
+  for (const Case& c : cases) {
+    TerminalEnvironment env{c.term, "truecolor", {}, 256, c.sty, c.tmux, c.rgb};
+    if (c.term->find("256") == std::string::npos) env.terminfo_colours = 8;
+    EXPECT_EQ(choose_colour_tier(env), c.tier)
+        << *c.term << " STY=" << c.sty.value_or("(unset)") << " rgb=" << c.rgb;
   }
 }
 

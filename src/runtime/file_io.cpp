@@ -1,0 +1,140 @@
+#include "runtime/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+
+#include "runtime/file_descriptor.h"
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool write_all(int fd, const void* data, size_t count) {
+  const char* p = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = ::write(fd, p, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool write_all_at(int fd, const void* data, size_t count, off_t at) {
+  const char* p = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, p, count, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    at += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> read_open_file(int fd, size_t max_bytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  // One byte more than the bound tells a file that grew past it while it was read.
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got > max_bytes) {
+        errno = EFBIG;
+        return std::nullopt;
+      }
+      bytes.resize(std::min(max_bytes + 1, std::max<size_t>(got * 2, got + 4096)));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > max_bytes) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path, size_t max_bytes, Links links) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
+  int fd;
+  do fd = ::open(path.c_str(), flags);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  const FileDescriptor file(fd);
+  return read_open_file(file.get(), max_bytes);
+}
+
+int create_temporary_at(int dir_fd, const std::string& temp_prefix, std::string& name) {
+  static constexpr char letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 draw{std::random_device{}()};
+  std::uniform_int_distribution<size_t> letter(0, sizeof letters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = temp_prefix;
+    for (int i = 0; i < 6; ++i) name += letters[letter(draw)];
+    const int fd =
+        ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+  }
+  return -1;  // errno is EEXIST
+}
+
+int replace_file_at(int dir_fd, const std::string& name, std::string_view bytes, mode_t mode,
+                    const std::string& temp_prefix) {
+  std::string temp;
+  FileDescriptor fd(create_temporary_at(dir_fd, temp_prefix, temp));
+  if (!fd) return errno;
+  int err = 0;
+  if (!write_all(fd.get(), bytes.data(), bytes.size()) || ::fchmod(fd.get(), mode) != 0 ||
+      ::fsync(fd.get()) != 0)
+    err = errno;
+  if (fd.close() != 0 && err == 0) err = errno;
+  if (err == 0 && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlinkat(dir_fd, temp.c_str(), 0);
+    return err;
+  }
+  ::fsync(dir_fd);  // the new name on disk too; a failure here changes nothing visible
+  return 0;
+}
+
+int replace_file(const std::string& path, std::string_view bytes, mode_t mode,
+                 const std::string& temp_prefix) {
+  const FileDescriptor dir(::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return errno;
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return replace_file_at(dir.get(), name, bytes, mode, temp_prefix);
+}
