@@ -66,8 +66,9 @@ void draw_question(Program& p, const std::string& question_string) {
     Write(c, "  ");
     Write(c, cap(q.answers[q.x]));
     if (row < 25) WriteLn(c);  // a line end on the last row would scroll the screen
-    q.question_words.append(" ").append(std::to_string(q.x)).append(": ");
-    q.question_words.append(cap(q.answers[q.x])).append(".");
+    std::string said = cap(q.answers[q.x]);
+    said.erase(said.find_last_not_of(' ') + 1);  // "True " is said "True"
+    q.question_words.append(" ").append(std::to_string(q.x)).append(": ").append(said).append(".");
   }
   c.platform->announce(words + q.question_words);
 }
