@@ -24,14 +24,17 @@
     return;
   }
 
-  // ---- the console fills the space it has ----
+  // ---- the console fills the space the window leaves it beside the bars ----
+  const bars = [notice, keyBar, document.getElementById('bar')];
   function fit() {
     const style = getComputedStyle(stage);
     const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const height = stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const height = document.documentElement.clientHeight - parseFloat(style.paddingTop) -
+      parseFloat(style.paddingBottom) - bars.reduce((sum, bar) => sum + bar.offsetHeight, 0);
     screen.fit(width, height, window.devicePixelRatio || 1);
   }
-  new ResizeObserver(fit).observe(stage);
+  const watch = new ResizeObserver(fit);
+  for (const element of [document.documentElement, ...bars]) watch.observe(element);
   // A zoom or a move to another screen changes the pixel ratio alone.
   function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {

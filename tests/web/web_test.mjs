@@ -611,7 +611,12 @@ async function viewports(launch, url) {
           return {
             box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height },
             window: { width: innerWidth, height: innerHeight },
-            stage: { width: stage.clientWidth - 6, height: stage.clientHeight - 6 },
+            // The window less the bars and the console's margin.
+            stage: {
+              width: stage.clientWidth - 6,
+              height: document.documentElement.clientHeight - 6 -
+                ['notice', 'keybar', 'bar'].reduce((h, id) => h + document.getElementById(id).offsetHeight, 0),
+            },
             pixels: { width: canvas.width, height: canvas.height },
             across: dark(ctx.getImageData(0, y, canvas.width, 1).data, false),
             down: dark(ctx.getImageData(x, y0, 1, canvas.height - y0).data, true),
