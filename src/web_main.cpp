@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_driver.h"
 #include "console/web_platform.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
@@ -42,7 +43,8 @@ void install_program_file() {
 }  // namespace
 
 int main() {
-  WebPlatform web(storage_dir, program_path);
+  WebMachine page(storage_dir);
+  ConsoleDriver web(page, program_path);
   install_program_file();
   for (;;) {
     auto p = std::make_unique<Program>();  // large: the tables and loaded blocks

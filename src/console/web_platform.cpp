@@ -3,11 +3,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
-#include <string_view>
+#include <cmath>
 
-#include "console/frame_writer.h"
 #include "console/wall_clock.h"
 
 // The bodies of EM_JS are JavaScript, which the C++ formatter would break.
@@ -50,19 +47,20 @@ EM_JS(int, web_next_input, (char* buffer, int capacity, double* arrived), {
 });
 
 // One wait: ends after timeout_ms (never when negative) or, with for_key, as soon as a key
-// arrives. The program's stack is put aside meanwhile (ASYNCIFY), so the page runs on.
-EM_ASYNC_JS(void, web_wait, (double timeout_ms, int for_key), {
+// arrives; gives 1 when a key ended it. The program's stack is put aside meanwhile (ASYNCIFY),
+// so the page runs on.
+EM_ASYNC_JS(int, web_wait, (double timeout_ms, int for_key), {
   const zarnip = Module.zarnip;
-  if (for_key && zarnip.input.length > 0) return;
-  await new Promise((resolve) => {
+  if (for_key && zarnip.input.length > 0) return 1;
+  return await new Promise((resolve) => {
     let timer = null;
-    const done = () => {
+    const done = (woken) => {
       if (timer !== null) clearTimeout(timer);
       zarnip.wake = null;
-      resolve();
+      resolve(woken);
     };
-    if (for_key) zarnip.wake = done;
-    if (timeout_ms >= 0) timer = setTimeout(done, timeout_ms);
+    if (for_key) zarnip.wake = () => done(1);
+    if (timeout_ms >= 0) timer = setTimeout(() => done(0), timeout_ms);
   });
 });
 
@@ -98,34 +96,12 @@ EM_ASYNC_JS(int, web_mount_storage, (const char* dir), {
 
 // clang-format on
 
-WebPlatform::WebPlatform(const std::string& storage_dir, std::string program_path)
-    : program_path_(std::move(program_path)) {
+WebMachine::WebMachine(const std::string& storage_dir) {
   changes_.reserve(3 * screen_columns * screen_rows);
   web_mount_storage(storage_dir.c_str());
-  waiting_.now_ns = [] { return static_cast<int64_t>(emscripten_get_now() * 1e6); };
-  waiting_.sleep_until = [this](int64_t deadline_ns, bool for_key) {
-    return sleep_until(static_cast<double>(deadline_ns) / 1e6, for_key);
-  };
-  waiting_.key_now = [this] {
-    take_input();
-    return decoder_.has_key();
-  };
 }
 
-void WebPlatform::take_input() {
-  char buffer[256];
-  double arrived = 0;
-  while (const int n = web_next_input(buffer, sizeof buffer, &arrived))
-    decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), static_cast<int64_t>(arrived));
-  decoder_.tick(static_cast<int64_t>(emscripten_get_now()));
-}
-
-void WebPlatform::present_last() {
-  const bool blink_on = blink_shows_foreground(static_cast<int64_t>(emscripten_get_now()));
-  const bool due = frame_.have && (!page_.valid || frame_.changed ||
-                                   (frame_.blinking && blink_on != frame_.sent_blink_on));
-  if (!due) return;
-  const Frame frame = frame_to_send(frame_, blink_on);
+bool WebMachine::show(const Frame& frame, bool blink_on) {
   changes_.clear();
   for (int row = 1; row <= screen_rows; ++row) {
     for (int column = 1; column <= screen_columns; ++column) {
@@ -144,83 +120,39 @@ void WebPlatform::present_last() {
   const bool cursor_moved = frame.cursor_column != page_.cursor_column ||
                             frame.cursor_row != page_.cursor_row ||
                             frame.cursor_visible != page_.cursor_visible;
-  if (page_.valid && changes_.empty() && !cursor_moved) return;
+  if (page_.valid && changes_.empty() && !cursor_moved) return false;
   page_.valid = true;
   page_.cursor_column = frame.cursor_column;
   page_.cursor_row = frame.cursor_row;
   page_.cursor_visible = frame.cursor_visible;
   web_present(changes_.data(), static_cast<int>(changes_.size() / 3), frame.cursor_column,
               frame.cursor_row, frame.cursor_visible ? 1 : 0);
-  schedule_.sent_since_wait = true;
+  return true;
 }
 
-void WebPlatform::present(const Frame& frame) {
-  // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
-  keep_new_frame(frame_, schedule_, waiting_, frame);
-  present_last();
+bool WebMachine::wait(int64_t deadline_ns, bool for_input) {
+  const double timeout_ms =
+      deadline_ns == forever_ns
+          ? -1.0
+          : std::max(0.0, std::ceil(static_cast<double>(deadline_ns - now_ns()) / 1e6));
+  return web_wait(timeout_ms, for_input ? 1 : 0) != 0;
 }
 
-bool WebPlatform::sleep_until(double deadline_ms, bool for_key) {
-  constexpr double forever = std::numeric_limits<double>::infinity();
-  while (true) {
-    present_last();  // moves the blink on
-    take_input();
-    if (for_key && decoder_.has_key()) return true;
-    const double now = emscripten_get_now();
-    if (now >= deadline_ms) return decoder_.has_key();
-    double wake_at = deadline_ms;
-    if (const auto d = decoder_.deadline()) wake_at = std::min(wake_at, static_cast<double>(*d));
-    if (frame_.blinking && frame_.have)
-      wake_at =
-          std::min(wake_at, static_cast<double>(next_blink_change(static_cast<int64_t>(now))));
-    web_wait(wake_at == forever ? -1.0 : std::max(0.0, wake_at - now), for_key ? 1 : 0);
-  }
+size_t WebMachine::read_input(char* buffer, size_t capacity, int64_t& arrived_ms) {
+  double arrived = 0;
+  const int n = web_next_input(buffer, static_cast<int>(capacity), &arrived);
+  arrived_ms = static_cast<int64_t>(arrived);
+  return static_cast<size_t>(n);
 }
 
-bool WebPlatform::key_pressed() {
-  pay_delay();
-  if (!page_.valid) present_last();
-  take_input();
-  return decoder_.has_key();
-}
+int64_t WebMachine::now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
-bool WebPlatform::wait_key(int64_t timeout_ms) {
-  pay_delay();
-  return sleep_until(emscripten_get_now() + static_cast<double>(std::max<int64_t>(0, timeout_ms)),
-                     true);
-}
+TimeOfDay WebMachine::time_of_day() { return local_time_of_day(); }
 
-uint8_t WebPlatform::read_key() {
-  pay_delay();
-  if (!decoder_.has_key()) sleep_until(std::numeric_limits<double>::infinity(), true);
-  return decoder_.take();
-}
-
-void WebPlatform::delay(int ms) { schedule_delay(schedule_, waiting_, ms); }
-
-bool WebPlatform::delay_or_key(int ms) { return schedule_delay_or_key(schedule_, waiting_, ms); }
-
-bool WebPlatform::pay_delay() { return ::pay_delay(schedule_, waiting_); }
-
-int64_t WebPlatform::now_ms() {
-  pay_delay();
-  return static_cast<int64_t>(emscripten_get_now());
-}
-
-TimeOfDay WebPlatform::time_of_day() {
-  pay_delay();
-  return local_time_of_day();
-}
-
-// The page shows every colour.
-bool WebPlatform::monochrome() { return false; }
-
-std::string WebPlatform::executable_path() { return program_path_; }
-
-void WebPlatform::announce(std::string_view text) {
+void WebMachine::announce(std::string_view text) {
   web_announce(text.data(), static_cast<int>(text.size()));
 }
 
-void WebPlatform::offer_keys(std::string_view keys) {
+void WebMachine::offer_keys(std::string_view keys) {
   web_offer_keys(keys.data(), static_cast<int>(keys.size()));
 }

@@ -10,6 +10,7 @@
 #include "questions/text_routines.h"
 #include "questions/trivia.h"
 #include "quiz/program.h"
+#include "quiz/score_line.h"
 #include "runtime/stop.h"
 
 namespace {
@@ -43,13 +44,8 @@ void draw_question(Program& p, const std::string& question_string) {
   std::string words;
   if (!q.last_correct) {  // after a right answer the loop's own status line stays
     ClrEol(c);
-    Write(c, "Correct: ");
-    Write(c, static_cast<long>(q.no_correct));
-    Write(c, " out of ");
-    Write(c, static_cast<long>(q.NO_QUESTIONS_ASKED));
-    WriteLn(c);
-    words.append("Correct: ").append(std::to_string(q.no_correct)).append(" out of ");
-    words.append(std::to_string(q.NO_QUESTIONS_ASKED)).append(". ");
+    write_score(c, q);
+    words = score_text(q) + ". ";
   }
   q.last_correct = false;
   q.question_words = question_string;
