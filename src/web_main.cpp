@@ -1,10 +1,12 @@
 // Zarnip in a web page: the quiz on the page's console, its program file kept by the browser.
 // When a quiz ends the score box stays, and a key starts a new quiz.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "console/console_driver.h"
@@ -27,8 +29,13 @@ std::vector<char> read_file(const std::string& path) {
 }
 
 // Puts the shipped program file where the quiz reopens it, keeping the setting that an earlier
-// visit stored: a site with new data brings the new data, and the stored choice stays.
+// visit stored: a site with new data brings the new data, and the stored choice stays. A stored
+// entry of another kind (a directory, say) goes: it would stand in the file's way at every start.
 void install_program_file() {
+  std::error_code error;
+  const auto kind = std::filesystem::symlink_status(program_path, error).type();
+  if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found)
+    std::filesystem::remove_all(program_path, error);
   std::vector<char> file = read_file(shipped_path);
   const std::vector<char> kept = read_file(program_path);
   if (kept.size() == file.size() && file.size() >= trailer::config_offset) {

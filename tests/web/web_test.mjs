@@ -756,6 +756,54 @@ async function tinyQuota(launch, url) {
   }
 }
 
+// A stored entry of the wrong kind where the program file belongs (a directory, a file of the
+// wrong size, one of the right size without the trailer) is replaced with the shipped file: the
+// quiz plays and S stores the setting, no message A.
+async function wrongStoredEntry(launch, url) {
+  step('a stored entry of the wrong kind is replaced with the shipped file');
+  const size = fs.statSync(process.env.ZARNIP_TRAILER || path.join(root, 'build', 'trailer.bin')).size;
+  const cases = [
+    { name: 'a directory', entry: { mode: 0o40755 } },
+    { name: 'a file of the wrong size', entry: { mode: 0o100755, contents: [1, 2, 3] } },
+    { name: 'a file without the trailer', entry: { mode: 0o100755, contents: new Array(size).fill(0xFF) } },
+  ];
+  const browser = await chromium.launch(launch);
+  try {
+    for (const c of cases) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
+      await context.addInitScript(pageProbe);
+      const page = await context.newPage();
+      await page.goto(`${url}not-here`);  // the site's origin, without the program
+      // The browser file system's store, as an earlier visit would have left it.
+      await page.evaluate((entry) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/zarnip', 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const value = { timestamp: new Date(), mode: entry.mode };
+          if (entry.contents) value.contents = new Uint8Array(entry.contents);
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          tx.objectStore('FILE_DATA').put(value, '/zarnip/zarnip');
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      }), c.entry);
+      await page.goto(url);
+      let s = await waitForQuestion(page, 0);
+      await page.keyboard.press('S');
+      await waitFor(page, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
+      await page.keyboard.press('N');
+      s = await waitFor(page, (x) => (questionShown(x) && !row(x, 12).includes('KELVO')) || x.text.join('').includes(MESSAGE_A), 'the quiz back');
+      s = await settle(page);
+      check(!s.text.join('').includes(MESSAGE_A), `${c.name}: no message A`);
+      equal(cell(s, 1, 20).bg, BLACK, `${c.name}: monochrome stored`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 // Opened as a file, or with JavaScript off, the page says what to do.
 async function withoutServerOrScript(launch, url) {
   step('opened as a file, or without JavaScript, the page says what to do');
@@ -885,6 +933,7 @@ async function main() {
     await guarded(() => viewports(launch, server.url));
     await guarded(() => touchPlayer(launch, server.url, judge));
     await guarded(() => tinyQuota(launch, server.url));
+    await guarded(() => wrongStoredEntry(launch, server.url));
     await guarded(() => withoutServerOrScript(launch, server.url));
     await guarded(() => offline(context, server));
   } finally {
