@@ -21,6 +21,8 @@
     tell('Zarnip has to be served by a web server, not opened as a file. In the folder that ' +
       'holds this page run: python3 -m http.server -b 127.0.0.1 8000 - then open ' +
       'http://127.0.0.1:8000/ in the browser.');
+    stage.hidden = true;
+    document.getElementById('bar').hidden = true;
     return;
   }
 
