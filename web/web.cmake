@@ -28,39 +28,50 @@ target_link_options(zarnip_web PRIVATE
   -sENVIRONMENT=web
   "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip")
 
-# The site, a static folder to serve as it is: the page, its script and theme, zarnip.js and
-# zarnip.wasm, and the terminal widget's files (with the web preset: build-web/site).
+# The site, a static folder to serve as it is (with the web preset: build-web/site): the page,
+# its style sheet and scripts, the VGA font's glyphs (from console-data's default8x16), zarnip.js
+# and zarnip.wasm, the manifest with its icons and the service worker.
 find_program(ZARNIP_NPM npm REQUIRED)
 find_program(ZARNIP_NODE node REQUIRED)
+find_program(ZARNIP_PYTHON3 python3 REQUIRED)
+set(ZARNIP_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
+    "The VGA font the page draws with (Debian's console-data)")
 set(ZARNIP_SITE ${CMAKE_BINARY_DIR}/site)
-set(ZARNIP_WIDGET ${CMAKE_SOURCE_DIR}/web/node_modules/@xterm/xterm)
-# The widget and the test's own packages, as the lock files pin them.
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/npm-web.stamp
-  COMMAND ${ZARNIP_NPM} ci --no-audit --no-fund
-  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/npm-web.stamp
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json
-  COMMENT "Installing the terminal widget (npm ci in web/)")
+# What the browser test writes stays in the build folder: its packages, npm's cache, the
+# browser's profile (HOME and the XDG folders point there).
+set(ZARNIP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(ZARNIP_TEST_ENV HOME=${ZARNIP_TEST_HOME} XDG_CONFIG_HOME=${ZARNIP_TEST_HOME}/config
+    XDG_CACHE_HOME=${ZARNIP_TEST_HOME}/cache XDG_DATA_HOME=${ZARNIP_TEST_HOME}/data
+    npm_config_cache=${ZARNIP_TEST_HOME}/npm-cache npm_config_update_notifier=false)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-node ${ZARNIP_TEST_HOME})
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/npm-tests-web.stamp
-  COMMAND ${ZARNIP_NPM} ci --no-audit --no-fund
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/package.json
+          ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json ${CMAKE_BINARY_DIR}/test-node
+  COMMAND ${CMAKE_COMMAND} -E env ${ZARNIP_TEST_ENV}
+          ${ZARNIP_NPM} ci --no-audit --no-fund --loglevel=error
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/npm-tests-web.stamp
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/test-node
   DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/package.json ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json
-  COMMENT "Installing the browser test's packages (npm ci in tests/web/)")
+  COMMENT "Installing the browser test's packages (npm ci in build-web/test-node/)")
 set(ZARNIP_SITE_FILES
   ${CMAKE_SOURCE_DIR}/web/index.html
-  ${CMAKE_SOURCE_DIR}/web/zarnip-page.js
-  ${CMAKE_SOURCE_DIR}/web/vga-theme.js)
+  ${CMAKE_SOURCE_DIR}/web/page.css
+  ${CMAKE_SOURCE_DIR}/web/console-canvas.js
+  ${CMAKE_SOURCE_DIR}/web/zarnip-page.js)
+file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/zarnip*)
 add_custom_command(
   OUTPUT ${ZARNIP_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZARNIP_SITE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARNIP_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${ZARNIP_SITE_FILES} $<TARGET_FILE:zarnip_web>
-          $<TARGET_FILE_DIR:zarnip_web>/zarnip.wasm ${ZARNIP_WIDGET}/lib/xterm.js
-          ${ZARNIP_WIDGET}/css/xterm.css ${ZARNIP_SITE}
-  DEPENDS zarnip_web ${ZARNIP_SITE_FILES} ${CMAKE_BINARY_DIR}/npm-web.stamp
+          $<TARGET_FILE_DIR:zarnip_web>/zarnip.wasm ${ZARNIP_SITE}
+  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-font.py ${ZARNIP_SITE}/vga-font.js
+          ${ZARNIP_FONT}
+  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-site.py ${ZARNIP_SITE} ${CMAKE_SOURCE_DIR}
+  DEPENDS zarnip_web ${ZARNIP_SITE_FILES} ${ZARNIP_ICONS} ${ZARNIP_FONT}
+          ${CMAKE_SOURCE_DIR}/web/make-font.py ${CMAKE_SOURCE_DIR}/web/make-site.py
+          ${CMAKE_SOURCE_DIR}/web/sw.js
   COMMENT "Putting the site together in ${ZARNIP_SITE}")
 add_custom_target(zarnip_site ALL
   DEPENDS ${ZARNIP_SITE}/index.html ${CMAKE_BINARY_DIR}/npm-tests-web.stamp)
@@ -70,4 +81,4 @@ enable_testing()
 add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web
-                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER}")
+                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
