@@ -24,9 +24,10 @@ function(zarnip_target_options target)
   if(ZARNIP_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  # Every stop unwinds to main as an exception, in the browser too.
+  # Every stop unwinds to main as an exception, in the browser too; there the program is built
+  # for size, and optimized as a whole at the link (web/web.cmake).
   if(EMSCRIPTEN)
-    target_compile_options(${target} PRIVATE -fexceptions)
+    target_compile_options(${target} PRIVATE -fexceptions -Oz -flto)
   endif()
   if(ZARNIP_SANITIZE OR ZARNIP_FUZZ)
     target_compile_options(${target} PRIVATE

@@ -11,7 +11,8 @@
 #                                    python3-pil, fonts-dejavu-core
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
 #                                    console-data (the VGA font the page draws with), chromium,
-#                                    its font, npm (the lock files bring the rest)
+#                                    its font, npm (the lock files bring the rest), brotli (the
+#                                    site's compressed files)
 # As root it installs what is missing. Otherwise it names what is missing and the apt-get line;
 # it fails only when the build itself cannot run.
 set -euo pipefail
@@ -19,9 +20,9 @@ set -euo pipefail
 build_packages=(g++ cmake make libncurses-dev)
 test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux
   lintian desktop-file-utils appstream)
-# The browser edition: Debian's emscripten builds it with console-data's VGA font, Debian's
-# chromium plays its test.
-web_packages=(emscripten console-data chromium fonts-dejavu-core npm)
+#                                    console-data (the VGA font the page draws with), chromium,
+#                                    its font, npm (the lock files bring the rest), brotli (the
+#                                    site's compressed files)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
   pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;
