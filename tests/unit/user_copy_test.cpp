@@ -153,7 +153,9 @@ TEST(UserCopy, TheDataDirectoryIsMadePrivateAndMustStaySo) {
 TEST(UserCopy, RootMakesNoDirectoryInAUsersTree) {
   Dirs d;
   // The nearest existing directory is the user's: ours when the test is not root.
-  if (me == 0) ASSERT_EQ(::chown(d.root.c_str(), someone_else, someone_else), 0);
+  if (me == 0) {
+    ASSERT_EQ(::chown(d.root.c_str(), someone_else, someone_else), 0);
+  }
   const std::string m = refusal([&] { d.launch(0); });
   EXPECT_NE(m.find("as root"), std::string::npos) << m;
   EXPECT_FALSE(fs::exists(d.data.parent_path())) << "nothing made";
