@@ -206,16 +206,16 @@ def idle_and_saver(exe, mono, idle_seconds, saver_seconds):
         wait_for_question(t)
         before = track(t)
         waiting_since = time.monotonic()
-        ns0, ticks0 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid)
+        ns0, ticks0, woke0 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid), wakeups(t.pid)
         while time.monotonic() - waiting_since < idle_seconds:
             t.pump(0.5)
-        ns1, ticks1 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid)
+        ns1, ticks1, woke1 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid), wakeups(t.pid)
         idle_bytes = sum(n for _, n in rec.since(waiting_since))
         span = time.monotonic() - waiting_since
         print("%s idle: %.1f s waiting for a key: %.4f%% of a core (schedstat), "
-              "%.2f%% (utime+stime ticks), %d bytes written" % (
+              "%.2f%% (utime+stime ticks), %d bytes written, %d wake-ups" % (
                   "mono" if mono else "colour", span, (ns1 - ns0) / 1e9 / span * 100,
-                  (ticks1 - ticks0) / span * 100, idle_bytes))
+                  (ticks1 - ticks0) / span * 100, idle_bytes, woke1 - woke0))
 
         t.wait_for(lambda s: track(s) != before, timeout=25, what="the screen saver")
         started = time.monotonic()

@@ -157,8 +157,9 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
       if (key_just_before) {
         EXPECT_FALSE(animation_start().has_value());
         EXPECT_EQ(platform.now, key_at);  // returned the moment the key came
-        // The idle wait slept through the seconds instead of polling.
-        EXPECT_LE(platform.presents - presents_before, 3 * 22);
+        // One wait until the key instead of a wake-up every second: a look at the keyboard and
+        // the wait, a second look, ReadKey and theCursor.
+        EXPECT_LE(platform.presents - presents_before, 5);
       } else {
         ASSERT_TRUE(animation_start().has_value());
         EXPECT_GE(*animation_start(), twenty_first_change);
