@@ -9,8 +9,10 @@ terminal draws nothing outside it, and an idle quiz makes no output.
 """
 import os
 import re
+import shutil
 import signal
 import sys
+import tempfile
 import termios
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -153,6 +155,28 @@ for answer, reset in ((b"\x1bP1$r4 q\x1b\\", b"\x1b[4 q"), (b"\x1bP0$r6 q\x1b\\"
     check(s.output.endswith(b"\x1b[0m" + reset + b"\x1b[?25h"), f"{how}: shape put back as {reset!r}")
     check(s.settings() == BEFORE, f"{how}: terminal settings restored")
     s.close()
+
+# Inside tmux, which answers only the device attributes: an Escape typed while the answer comes
+# still ends the quiz, and nothing of the answer reaches the shell after it.
+tmux = shutil.which("tmux")
+check(tmux is not None, "tmux is installed (package tmux)")
+if tmux:
+    directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
+    shutil.copy2(EXE, os.path.join(directory, "zarnip"))
+    os.mkdir(os.path.join(directory, "sockets"), 0o700)
+    script = "%s/zarnip; echo \"rc=$?\"; exec cat" % directory
+    s = ZarnipTerm(tmux, copy=False, env={"HOME": directory, "TMUX_TMPDIR": directory + "/sockets"},
+                   args=("-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
+                         "new-session", "sh", "-c", script))
+    s.wait_for(lambda t: "Zarnip" in t.text(1), timeout=10, what="the title bar inside tmux")
+    s.send(b"\x1b")
+    s.wait_for(lambda t: "rc=" in "".join(t.text(r) for r in range(1, 26)), timeout=10,
+               what="the quiz ended inside tmux")
+    shown = "".join(t + "\n" for t in (s.text(r) for r in range(1, 26)))
+    check("rc=0" in shown, "inside tmux: the Escape typed at start ends the quiz")
+    check(re.search(r"\$r|\?\d+;|\^\[", shown) is None, "inside tmux: no answer shown to the shell")
+    s.close()
+    shutil.rmtree(directory, ignore_errors=True)
 
 # Too small a terminal: one line, exit code 0, nothing changed.
 s = session({"TERM": "xterm-256color"}, columns=79, rows=25)
