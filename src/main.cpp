@@ -1,31 +1,34 @@
 // Zarnip, a Boston transit quiz for an 80 x 25 terminal.
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console_driver.h"
 #include "console/terminal.h"
 #include "console/terminal_environment.h"
+#include "console/terminal_room.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
+#include "runtime/stop.h"
 #include "runtime/version.h"
 
 namespace {
 
 // What `zarnip --help` prints, around the version.
 constexpr const char* help_head =
-    "Usage: zarnip [--help | --version]\n"
+    "Usage: zarnip [-h | --help | -V | --version]\n"
     "\n"
     "Zarnip ";
 constexpr const char* help_tail =
     ", a multiple-choice quiz about the Boston rapid-transit network\n"
-    "of the mid-1990s, in a terminal of at least 80 x 25 characters. Without an\n"
-    "option it starts the quiz; every other argument is ignored.\n"
+    "of the mid-1990s, in a terminal of at least 80 x 25 characters (a smaller one\n"
+    "is asked to grow, and the quiz starts once it has). Without an option it\n"
+    "starts the quiz; every other argument is ignored.\n"
     "\n"
     "Keys:\n"
-    "  1 to 6     answer the question (up to the number of choices shown)\n"
+    "  1 to 4     answer the question (a question has 2 to 4 choices)\n"
     "  S or s     the colour configuration screen: Y for colour, any other key\n"
     "             for monochrome\n"
     "  Escape     end the quiz and show the score\n"
@@ -41,19 +44,18 @@ constexpr const char* help_tail =
     "\n"
     "Exit status:\n"
     "  0          every orderly end: Escape, the end of the quiz, a file error\n"
-    "             shown on the screen, a terminal smaller than 80 x 25, --help,\n"
-    "             --version\n"
+    "             shown on the screen, Escape or Ctrl-C while a terminal smaller\n"
+    "             than 80 x 25 waits to grow, no terminal, --help, --version\n"
     "  1          the launcher could not make or start your copy\n"
     "  N          a fatal run-time error, shown as \"Runtime error N\"\n"
     "  128+N      ended by signal N (hang-up, interrupt, termination)\n";
 
-// The reply to the first --help or --version among the arguments, or nothing.
+// The reply to the first --help (-h) or --version (-V) among the arguments, or nothing.
 std::optional<std::string> option_reply(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0)
-      return help_head + std::string(zarnip_version) + help_tail;
-    if (std::strcmp(argv[i], "--version") == 0)
-      return "zarnip " + std::string(zarnip_version) + "\n";
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return help_head + std::string(zarnip_version) + help_tail;
+    if (arg == "--version" || arg == "-V") return "zarnip " + std::string(zarnip_version) + "\n";
   }
   return std::nullopt;
 }
@@ -66,12 +68,20 @@ int main(int argc, char* argv[]) {
     std::cout << *reply << std::flush;
     return std::cout ? 0 : 1;
   }
-  std::string reason;
-  if (!terminal_usable(reason)) {
-    std::cerr << reason << '\n';
+  TerminalSize size;
+  const TerminalFit fit = terminal_fit(size);
+  if (fit == TerminalFit::not_a_terminal) {
+    std::cerr << "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n";
     return 0;
   }
   TerminalMachine terminal;
+  if (fit == TerminalFit::too_small) {
+    try {
+      if (!wait_for_room(terminal, size)) return 0;  // the player left: nothing was played
+    } catch (const ProgramStop& stop) {
+      return stop.code;  // a stop signal before the quiz began
+    }
+  }
   ConsoleDriver driver(terminal, running_executable(argv[0] ? argv[0] : "zarnip"));
   auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
   p->console.platform = &driver;
@@ -79,5 +89,11 @@ int main(int argc, char* argv[]) {
   // The terminal is given back after the program's last words (a run-time error's line among
   // them), so that the restore goes out once.
   terminal.restore();
+  // Message A stood on the screen; with the terminal back, say which file and why.
+  if (!p->colour_file.fault.empty())
+    std::cerr << "zarnip: cannot keep the colour setting in " << p->transit.exe_name << ": "
+              << p->colour_file.fault
+              << ". An installed quiz is started with its launcher, zarnip, which gives each "
+                 "player a copy to write.\n";
   return code;
 }

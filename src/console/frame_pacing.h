@@ -4,7 +4,6 @@
 // schedule of the delays.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 #include "console/frame_writer.h"
 #include "console/platform.h"
@@ -28,9 +27,6 @@ void keep_frame(FrameCache& cache, const Frame& frame);
 // True when the frame kept has to be sent now: it changed, its blink phase did, or the screen
 // shown is unknown (screen_kept false).
 bool frame_due(const FrameCache& cache, bool screen_kept, bool blink_on);
-inline bool frame_due(const FrameCache& cache, const ShownScreen& shown, bool blink_on) {
-  return frame_due(cache, shown.valid, blink_on);
-}
 // The frame kept, as the frame writer takes it; marks it sent in the blink phase blink_on.
 Frame frame_to_send(FrameCache& cache, bool blink_on);
 
@@ -93,10 +89,3 @@ void keep_new_frame(FrameCache& cache, DelaySchedule& s, Waits& w, const Frame& 
   pay_delay(s, w);
   keep_frame(cache, frame);
 }
-
-// The waits of the browser's platform, until it runs on the console driver too.
-struct Waiting {
-  std::function<int64_t()> now_ns;
-  std::function<bool(int64_t deadline_ns, bool for_key)> sleep_until;
-  std::function<bool()> key_now;
-};
