@@ -11,6 +11,15 @@
 #include "console/wall_clock.h"
 #include "runtime/stop.h"
 
+namespace {
+
+// Forgets what the terminal shows: the next frame paints everything. A function of its own, so
+// that the large temporary lives only when it is needed (a sanitizer prepares the stack for it
+// at every call of the function that holds it).
+void forget_shown(ShownScreen& shown) { shown = ShownScreen{}; }
+
+}  // namespace
+
 TerminalMachine::TerminalMachine() : caps_(terminal_capabilities()) {
   const int own_output = open_output();
   blocking_output_ = own_output < 0;
@@ -83,12 +92,12 @@ void TerminalMachine::take_signals() {
   if (signal_shared.continued) {
     signal_shared.continued = 0;
     if (signal_shared.want_raw && !restored_) enter_raw_mode();
-    shown_ = ShownScreen{};
+    forget_shown(shown_);
     caps_.size = query_size();
   }
   if (signal_shared.resized) {
     signal_shared.resized = 0;
-    shown_ = ShownScreen{};
+    forget_shown(shown_);
     caps_.size = query_size();
   }
 }
