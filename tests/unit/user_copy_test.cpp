@@ -236,7 +236,7 @@ TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
                 false},
            Case{"larger than any program",
                 [](Dirs& d) {
-                  EXPECT_EQ(::truncate(d.copy.c_str(), launcher::program_bound + 1), 0);
+                  ASSERT_EQ(::truncate(d.copy.c_str(), launcher::program_bound + 1), 0);
                 },
                 false},
        }) {
