@@ -13,7 +13,7 @@ import termios
 import time
 
 from kit.quiz import wait_for_question
-from kit.term import ESC, ZarnipTerm
+from kit.term import ESC, ZarnipTerm, cursor_shape_reset
 
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 # A generous bound for the noisy machines: the program aims at well under a second.
@@ -40,7 +40,8 @@ def check_given_back(t, checks, how, before):
     attrs = t.screen.cursor.attrs
     checks.true((attrs.fg, attrs.bg, attrs.bold, attrs.reverse) == ("default", "default", False, False),
                 "%s: attributes reset (%r)" % (how, attrs))
-    checks.true(b"\x1b[0 q" in t.output[-200:], "%s: default cursor shape put back" % how)
+    checks.true(cursor_shape_reset() + b"\x1b[?25h" in t.output[-200:],
+                "%s: cursor shape put back" % how)
 
 
 def signal_run(exe, signo, checks, before):
