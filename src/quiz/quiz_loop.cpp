@@ -154,7 +154,7 @@ int run_zarnip(Program& p) {
   } catch (const RuntimeError& error) {
     code = runtime_error = error.number;
   } catch (const std::bad_alloc&) {
-    code = runtime_error = 203;  // heap overflow
+    code = runtime_error = result_code::heap_overflow;
   } catch (...) {
     unexpected = std::current_exception();  // still leave through the handlers
   }

@@ -82,13 +82,16 @@ def fill_terminal(t, probe):
     return True
 
 
-def stalled_run(exe, signo, checks, before):
+def stalled_run(exe, signo, checks, before, copy=True, before_exec=None, started=None):
     """One run: the terminal stops reading until the program's frame write waits, then signo.
-    Gives the seconds from the signal to the end."""
+    Gives the seconds from the signal to the end. started(t, how), if given, runs once the
+    program has drawn (e.g. to check how it holds its terminal)."""
     how = "stalled terminal, %s" % signal_name(signo)
-    with ZarnipTerm(exe) as t:
+    with ZarnipTerm(exe, copy=copy, before_exec=before_exec) as t:
         wait_drawn(t)
         t.settle(quiet=0.2)
+        if started:
+            started(t, how)
         probe = os.open(slave_path(t), os.O_WRONLY | os.O_NOCTTY | os.O_NONBLOCK)
         try:
             if not checks.true(fill_terminal(t, probe), "%s: the terminal's buffer filled" % how):

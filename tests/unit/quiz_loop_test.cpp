@@ -422,7 +422,7 @@ TEST_F(RunZarnip, TheScoreCountsEveryAcceptedAnswer) {
 
 TEST_F(RunZarnip, AFatalRunTimeErrorIsReportedBelowTheScoreWithItsNumber) {
   rows = {1};
-  v.on_no_key = [](VirtualPlatform&) { throw RuntimeError{100}; };
+  v.on_no_key = [](VirtualPlatform&) { throw RuntimeError{result_code::disk_read_error}; };
   EXPECT_EQ(run_zarnip(p), 100);
   EXPECT_EQ(shown(12, 36, 58), "Your score is 0 Percent");
   EXPECT_EQ(shown(14, 1, 18), "Runtime error 100 ");
