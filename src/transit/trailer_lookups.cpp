@@ -69,7 +69,7 @@ void resetbrix(Transit& t) {
 // Reads point record poi_record_number (from 1) through brix into t.poi.
 void read_point(Transit& t, int16_t poi_record_number) {
   // A record number outside the points block (a corrupt index entry) is a disk read error.
-  if (poi_record_number < 1 || poi_record_number > trailer::points_block.records) 
+  if (poi_record_number < 1 || poi_record_number > trailer::points_block.records)
     run_error(result_code::disk_read_error);
   t.poi = read_record<newinterestrecordtype>(t, t.brix, trailer::points_block, poi_record_number);
 }

@@ -118,7 +118,10 @@ TEST_F(LoaderTest, PointsIndexFailures) {
        {FileStep::read, 1, 0, 4},
        "returned",
        2},
-      {"one read takes the whole block", {FileStep::read, 2, result_code::disk_read_error}, "returned", 262},
+      {"one read takes the whole block",
+       {FileStep::read, 2, result_code::disk_read_error},
+       "returned",
+       262},
       {"close fails: ignored", {FileStep::close, 1, result_code::disk_read_error}, "returned", 262},
   };
   for (const Case& c : cases) {
