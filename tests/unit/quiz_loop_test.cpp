@@ -481,7 +481,11 @@ TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYAndNThenTheQuestionAgai
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
-  later("sn1");
+  later("s");
+  v.on_no_key = [&](VirtualPlatform&) {
+    later("n1");  // typed once the configuration screen asks
+    v.on_no_key = nullptr;
+  };
   ASSERT_EQ(cycle(), -1);
   std::vector<std::string> said, offered;
   for (const auto& a : v.announced) said.push_back(a.text);
