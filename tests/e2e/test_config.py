@@ -203,9 +203,12 @@ def test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends(exe):
     """A megabyte of S pasted into the quiz, then Escape: the configuration screen answers only
     keys typed after it asked, and an answer that changes nothing writes nothing."""
     checks = Checks()
+    # A sanitizer build (ctest gives it ASAN_OPTIONS) takes the megabyte of keys some ten
+    # times slower: within a second as built, within three there.
+    bound = 3.0 if "ASAN_OPTIONS" in os.environ else 1.0
     rewrites, ended = paste_run(exe, checks, 1 << 20)
     checks.true(rewrites <= 1, "the program file rewritten %d times" % rewrites)
-    checks.true(ended is not None and ended < 1.0, "the quiz ended %s after the Escape" % (
+    checks.true(ended is not None and ended < bound, "the quiz ended %s after the Escape" % (
         "never" if ended is None else "%.2f s" % ended))
     print("     1 MiB of S: %d rewrites, ended %.2f s after the Escape" % (rewrites, ended or -1))
     finish(checks)

@@ -8,37 +8,19 @@ from kit.quiz import TESTS, cap
 
 DATA = os.path.join(os.path.dirname(TESTS), "data")
 
-# The eight lines of the network, as the program builds them in.
-LINES = {
-    1: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|prudential|symphony|northeastern|museum|longwood avenue|brigham circle|"
-       "fenwood road|south huntington|back of the hill|heath street",
-    2: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|hynes convention ctr/ica|kenmore|blandford street|bu east|bu central|"
-       "bu west|st paul-buick street|pleasant|babcock street|packards corner|fordham road|"
-       "harvard avenue|long avenue|allston street|warren|summit avenue|washington street|"
-       "mount hood|colburne|wallingford|chestnut hill avenue|south street|boston college",
-    3: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|hynes convention ctr/ica|kenmore|st marys street|hawes|kent|st paul|"
-       "coolidge corner|summit ave brookine|brandon hall|fairbanks|washington square|tappan|dean|"
-       "englewood|cleveland circle",
-    4: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|hynes convention ctr/ica|kenmore|fenway|longwood|brookline village|"
-       "brookline hills|beaconsfield|reservoir|chestnut hill|newton center|newton highlands|eliot|"
-       "waban|woodland|riverside",
-    5: "alewife|davis|porter|harvard|central|kendall|charles|park street|downtown crossing|"
-       "south station|broadway|andrew|jfk/umass|savin hill|fields corner|shawmut|ashmont|mattapan",
-    6: "alewife|davis|porter|harvard|central|kendall|charles|park street|downtown crossing|"
-       "south station|broadway|andrew|jfk/umass|north quincy|wollaston|quincy center|quincy adams|"
-       "braintree",
-    7: "oak grove|malden center|wellington|sullivan square|community college|north station|"
-       "haymarket|state|downtown crossing|chinatown|ne medical center|back bay|"
-       "massachusetts avenue|ruggles|roxbury crossing|jackson square|stony brook|green street|"
-       "forest hills",
-    8: "wonderland|revere beach|beachmont|suffolk downs|orient heights|wood island|airport|"
-       "maverick|aquarium|state|government center|bowdoin",
-}
-LINES = {n: names.split("|") for n, names in LINES.items()}
+
+def read_lines(path=os.path.join(TESTS, "support", "subway_lines.tsv")):
+    """The eight lines of the network as published, the file the unit tests read too: line
+    number -> its stop names in order."""
+    lines = {}
+    with open(path, encoding="ascii") as f:
+        for row in list(f)[1:]:
+            line, stop, name = row.rstrip("\n").split("\t")
+            lines.setdefault(int(line), []).append((int(stop), name))
+    return {n: [name for _, name in sorted(stops)] for n, stops in lines.items()}
+
+
+LINES = read_lines()
 LABELS = {1: "GREEN E Heath LINE", 2: "GREEN B Boston College LINE",
           3: "GREEN C Cleveland Circle LINE", 4: "GREEN D Riverside LINE", 5: "RED LINE",
           6: "RED LINE", 7: "ORANGE LINE", 8: "BLUE LINE"}
