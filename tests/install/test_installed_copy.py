@@ -16,6 +16,7 @@ import gzip
 import os
 import pwd
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -354,9 +355,9 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
 
         # A rebuild under the same version: one byte of the program's build notes differs.
         rebuilt = bytearray(read(installed))
-        at = rebuilt.find(b"GCC: (")
-        checks.true(at > 0, "the program carries its compiler's note")
-        rebuilt[at] = ord("g")
+        at = rebuilt.find(struct.pack("<III", 4, 20, 3) + b"GNU\0")  # NT_GNU_BUILD_ID
+        checks.true(at > 0, "the program carries its build id")
+        rebuilt[at + 16] ^= 1
         attack("a rebuild under the same version", lambda: write(installed, bytes(rebuilt)))
         attack("the copy cut short", lambda: write(copy, bytes(mono()[:len(mono()) // 2])),
                kept=None)
