@@ -9,10 +9,12 @@ file(RELATIVE_PATH ZARNIP_PROGRAM_FROM_BIN
      ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${ZARNIP_PROGRAM_DIR}/zarnip)
 
 add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)
-target_include_directories(zarnip_user_copy PUBLIC tools/launcher src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(zarnip_user_copy PUBLIC zarnip_runtime)
+target_include_directories(zarnip_user_copy PUBLIC tools/launcher)
+target_link_libraries(zarnip_user_copy PUBLIC zarnip_runtime PRIVATE zarnip_transit)
+zarnip_target_options(zarnip_user_copy)
 add_executable(zarnip_launcher tools/launcher/launcher_main.cpp)
-target_link_libraries(zarnip_launcher PRIVATE zarnip_user_copy)
+target_link_libraries(zarnip_launcher PRIVATE zarnip_runtime zarnip_user_copy)
+zarnip_target_options(zarnip_launcher)
 target_compile_definitions(zarnip_launcher PRIVATE
   ZARNIP_PROGRAM_FROM_BIN="${ZARNIP_PROGRAM_FROM_BIN}")
 set_target_properties(zarnip_launcher PROPERTIES

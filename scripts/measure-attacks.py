@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Runs the attacks from outside on the real program many times and prints a table: attack,
-runs, held. A run holds when every check of it passes (see tests/e2e/test_hostile_terminal.py).
+runs, held. A run holds when every check of it passes (see tests/kit/attacks.py).
 
-    scripts/measure-attacks.py [BUILD_DIR] [--rounds N] [--fuzz-runs M]
+    scripts/measure-attacks.py [BUILD_DIR] [--rounds N] [--fuzz-runs M] [--paste-bytes B]
+
+The program runs with the environment ctest gives the end-to-end tests of that build (on a
+sanitizer build, its ASAN_OPTIONS and UBSAN_OPTIONS).
 
 - every signal whose default action ends a process, N times each: the terminal given back;
 - a stalled terminal (its buffer full) and SIGTERM, SIGINT, SIGHUP, N times each: the end within
@@ -10,13 +13,13 @@ runs, held. A run holds when every check of it passes (see tests/e2e/test_hostil
 - terminal and mouse reports, whole and split, N times: nothing answered, nothing rewritten;
 - the key decoder's properties on M random inputs (zarnip_fuzz_keys, seeds 1 to 5);
 - the colour write's identity cases (the ConfigWriter unit tests as root), N times;
+- a paste of B S keys (1 MiB) then Escape, N times: at most one rewrite of the program file,
+  the end within a second of the Escape;
 - the installed launcher (a staged `cmake --install`) run by an ordinary user, N times each: a
   script planted in a shared data directory, root with the user's HOME, a relative HOME, a
   version file of 3 GiB, ten kinds of damage to the copy, a killed run's temporary copy, a
   rebuild under the same version;
 - a shell put at the program's path after start-up, then S, N times: nothing written into it.
-
-On a sanitizer build the program runs with the options ctest gives it.
 """
 import argparse
 import json
@@ -31,26 +34,27 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-import test_hostile_terminal as hostile  # noqa: E402
-from zarnip_term import Checks, ZarnipTerm, terminating_signals  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from kit import attacks as hostile  # noqa: E402
+from kit.checks import Checks  # noqa: E402
+from kit.term import ZarnipTerm, fresh_settings, terminating_signals  # noqa: E402
 
 TRAILER = 44955
 
 
-def use_ctest_environment(build):
-    """Takes the environment ctest gives the end-to-end tests (a sanitizer build's options)."""
-    r = subprocess.run(["ctest", "--show-only=json-v1", "-R", "^e2e\\."], cwd=build,
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        return
-    for test in json.loads(r.stdout).get("tests", []):
-        for prop in test.get("properties", []):
+def ctest_environment(build, test="e2e.test_hostile_terminal"):
+    """The variables ctest sets for an end-to-end test of the build, as NAME -> value."""
+    try:
+        r = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-R", "^%s$" % test],
+                           capture_output=True, text=True, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        return {}
+    env = {}
+    for t in json.loads(r.stdout).get("tests", []):
+        for prop in t.get("properties", []):
             if prop["name"] == "ENVIRONMENT":
-                for pair in prop["value"]:
-                    key, _, value = pair.partition("=")
-                    os.environ[key] = value
-            return
+                env.update(item.partition("=")[::2] for item in prop["value"])
+    return env
 
 
 def read(path):
@@ -314,12 +318,13 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--fuzz-runs", type=int, default=200000)
+    parser.add_argument("--paste-bytes", type=int, default=1 << 20)
     args = parser.parse_args()
+    os.environ.update(ctest_environment(args.build))  # the harness hands them to the program
     exe = os.path.join(args.build, "zarnip")
-    use_ctest_environment(args.build)
     rows = []
 
-    before = hostile.fresh_settings()
+    before = fresh_settings()
     signals = terminating_signals()
     runs = held = 0
     broken = set()
@@ -359,12 +364,13 @@ def main():
 
     runs = held = 0
     for _ in range(args.rounds):
-        runs += 1
+        checks = Checks()
         try:
-            hostile.test_reports_and_mouse_bytes_answer_nothing(exe)
-            held += 1
-        except AssertionError:
-            pass
+            hostile.reports_run(exe, checks)
+        except AssertionError as e:
+            checks.failures.append(str(e).splitlines()[0])
+        runs += 1
+        held += not checks.failures
     rows.append(("OSC/DCS/APC reports and mouse clicks, whole and split, in the running quiz",
                  runs, held, "-"))
 
@@ -387,6 +393,28 @@ def main():
         held += r.returncode == 0 and "SKIPPED" not in r.stdout
     rows.append(("colour write identity: owner, group, mode, ACL, capability kept or refused",
                  runs, held, "10 cases a run" + ("" if os.geteuid() == 0 else " (not root: skipped)")))
+
+    rewrites, ends = [], []
+    runs = held = 0
+    for _ in range(args.rounds):
+        checks = Checks()
+        try:
+            written, ended = hostile.paste_run(exe, checks, args.paste_bytes)
+        except AssertionError as e:
+            checks.failures.append(str(e).splitlines()[0])
+            written, ended = None, None
+        runs += 1
+        held += (not checks.failures and written is not None and written <= 1
+                 and ended is not None and ended < 1.0)
+        if written is not None:
+            rewrites.append(written)
+        if ended is not None:
+            ends.append(ended)
+    note = "rewrites: max %s; Escape to end: %s" % (
+        max(rewrites) if rewrites else "-",
+        "max %.2f s" % max(ends) if ends else "never")
+    rows.append(("a paste of %d S, then Escape: at most one rewrite, ended within 1 s"
+                 % args.paste_bytes, runs, held, note))
 
     rows += launcher_rows(args.build, args.rounds)
     rows.append(swapped_program_row(args.build, args.rounds))

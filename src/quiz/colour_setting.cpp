@@ -17,14 +17,27 @@ bool subway_car_color(Program& p) {
   return p.palette.color;
 }
 
-void update_configuration(Program& p) {
+bool update_configuration(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
   const total_screen_t image = c.total_SCREEN;
-  const bool answer = ask_colour(c, p.palette);
-  p.config_rec.color = answer ? 1 : 0;
+  const ColourAnswer choice = ask_colour(c, p.palette);
+  if (choice == ColourAnswer::leave) return false;
+  const bool answer = choice == ColourAnswer::colour;
+  // A file that already holds this setting (perhaps stored by another copy of the quiz since
+  // start-up) is left alone: rewriting the program file would change nothing.
+  config_record on_file = p.config_rec;
+  int32_t size = t.exe_size;
+  ColourFile looked_at;  // a look only: the file a write may replace stays p.colour_file's
+  if (read_colour_record(t.exe_name, size, on_file, looked_at) == RecordFault::none &&
+      (on_file.color != 0) == answer) {
+    p.config_rec.color = on_file.color;
+  } else {
+    p.config_rec.color = answer ? 1 : 0;
+    stop_on_fault(c, store_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
+  }
   p.palette.color = decide_colour(answer, c.platform->monochrome());  // the record keeps the answer
-  stop_on_fault(c, store_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
   set_palette(p.palette, p.palette.color);
   recolour_quiz_screen(c, p.palette, image);
+  return true;
 }

@@ -7,8 +7,11 @@ import stat
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.attacks import paste_run  # noqa: E402
+from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.quiz import wait_for_question  # noqa: E402
+from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 TRAILER = 44955
 WHITE, BLACK, BLUE, RED = 15, 0, 1, 4
@@ -43,8 +46,7 @@ class Copy:
 
 def started(t):
     t.wait_text("Escape to Exit", row=1)
-    t.wait_for(lambda s: s.text(19, 2).strip() != "", what="a question on row 19")
-    t.settle()
+    wait_for_question(t)
 
 
 def configure(t, answer):
@@ -168,7 +170,8 @@ def test_a_file_put_at_the_path_after_start_up_is_not_written(exe):
                 f.write(shell)
             os.chmod(swapped, 0o755)
             os.rename(swapped, copy.path)
-            refused_write(t, "n", checks, "a shell in its place")
+            # An answer the shell's byte where the setting would be does not hold already.
+            refused_write(t, "y" if shell[-TRAILER] == 0 else "n", checks, "a shell in its place")
             checks.true(open(copy.path, "rb").read() == shell, "the shell is untouched")
             checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
             finish(checks, t)
@@ -197,10 +200,23 @@ def test_a_read_only_executable_stops_at_start_up_with_message_a(exe):
                 finish(checks, t)
 
 
+def test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends(exe):
+    """A megabyte of S pasted into the quiz, then Escape: the configuration screen answers only
+    keys typed after it asked, and an answer that changes nothing writes nothing."""
+    checks = Checks()
+    rewrites, ended = paste_run(exe, checks, 1 << 20)
+    checks.true(rewrites <= 1, "the program file rewritten %d times" % rewrites)
+    checks.true(ended is not None and ended < 1.0, "the quiz ended %s after the Escape" % (
+        "never" if ended is None else "%.2f s" % ended))
+    print("     1 MiB of S: %d rewrites, ended %.2f s after the Escape" % (rewrites, ended or -1))
+    finish(checks)
+
+
 if __name__ == "__main__":
     run_tests([test_no_makes_the_screen_and_the_stored_setting_monochrome,
                test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome,
                test_a_second_running_copy_is_unaffected,
                test_a_file_put_at_the_path_after_start_up_is_not_written,
-               test_a_read_only_executable_stops_at_start_up_with_message_a],
+               test_a_read_only_executable_stops_at_start_up_with_message_a,
+               test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends],
               sys.argv[1])

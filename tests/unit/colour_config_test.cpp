@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "config/config_writer.h"
+#include "program_ending.h"
 #include "quiz/colour_setting.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
@@ -124,6 +125,14 @@ struct ConfigTest : ::testing::Test {
     p.transit.exe_name = f.path();
     p.palette.color = subway_car_color(p);
   }
+  // The same with a new program and no keys waiting.
+  void start_afresh_on(const FixtureExecutable& f) {
+    Program fresh;
+    std::swap(p, fresh);
+    p.console.platform = &vp;
+    vp.keys.clear();
+    start_on(f);
+  }
   // A quiz screen: text everywhere, the question area white on blue.
   void draw_quiz_screen() {
     Console& c = p.console;
@@ -141,12 +150,7 @@ struct ConfigTest : ::testing::Test {
       for (uint8_t k : key_codes) self.type_code(k);
       key_codes.clear();
     };
-    std::string how = "returned";
-    try {
-      update_configuration(p);
-    } catch (const ProgramStop& s) {
-      how = "halt(" + std::to_string(s.code) + ")";
-    }
+    const std::string how = ending([this] { update_configuration(p); });
     vp.on_no_key = nullptr;
     return {how, asked};
   }
@@ -155,7 +159,7 @@ struct ConfigTest : ::testing::Test {
   }
 };
 
-TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
+TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTheSetting) {
   struct Case {
     const char* what;
     std::vector<uint8_t> keys;
@@ -168,7 +172,6 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
       {"N", {'N'}, false},
       {"Enter", {13}, false},
       {"blank", {' '}, false},
-      {"Escape", {27}, false},
       {"extended key (F1)", {0, 59}, false},
       {"extended key with the code of Y", {0, 'Y'}, false},
   };
@@ -177,11 +180,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
       SCOPED_TRACE(testing::Message() << c.what << ", stored " << stored);
       contents.config.color = stored;
       FixtureExecutable f(contents);
-      Program fresh;
-      std::swap(p, fresh);
-      p.console.platform = &vp;
-      vp.keys.clear();
-      start_on(f);
+      start_afresh_on(f);
       const ino_t before = inode_of(f.path());
       const auto [how, asked] = configure(c.keys);
       EXPECT_EQ(how, "returned");
@@ -189,13 +188,67 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
       EXPECT_EQ(p.palette.color, c.colour);
       EXPECT_EQ(p.config_rec, (config_record{c.colour, 1, 0, 1, 0}));
       EXPECT_EQ(f.stored_config(), (config_record{c.colour, 1, 0, 1, 0}));
-      EXPECT_NE(inode_of(f.path()), before) << "written even when nothing changed";
+      if (c.colour == stored) {
+        EXPECT_EQ(inode_of(f.path()), before) << "the same setting again leaves the file alone";
+      } else {
+        EXPECT_NE(inode_of(f.path()), before) << "a new setting is written";
+      }
       EXPECT_EQ(text_at(asked, 30, 12, 24), "KELVO Easy Configuration");
       EXPECT_EQ(text_at(asked, 30, 14, 10), "Color? Y/N");
       EXPECT_EQ(cell(asked, 30, 12).attrib, stored ? 14 : 15) << "in Yelloww on black";
       EXPECT_EQ(text_at(asked, 1, 1, 29), std::string(29, ' '));
     }
   }
+}
+
+// Any byte but 0 is colour: answering Y keeps such a record as it is.
+TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYKeepsIt) {
+  contents.config.color = 2;
+  FixtureExecutable f(contents);
+  start_on(f);
+  const ino_t before = inode_of(f.path());
+  EXPECT_EQ(configure({'y'}).first, "returned");
+  EXPECT_TRUE(p.palette.color);
+  EXPECT_EQ(f.stored_config().color, 2);
+  EXPECT_EQ(inode_of(f.path()), before);
+}
+
+// Escape on the configuration screen leaves it as it came: nothing stored, nothing written,
+// and update_configuration says the quiz is to end.
+TEST_F(ConfigTest, EscapeLeavesTheSettingAndAsksToEndTheQuiz) {
+  for (bool typed_ahead : {false, true}) {
+    SCOPED_TRACE(typed_ahead ? "typed before the question" : "typed as the answer");
+    FixtureExecutable f(contents);
+    start_afresh_on(f);
+    const ino_t before = inode_of(f.path());
+    if (typed_ahead) vp.type("nn\x1bn");
+    bool carry_on = true;
+    vp.on_no_key = [](VirtualPlatform& self) { self.type("\x1b"); };
+    EXPECT_EQ(ending([&] { carry_on = update_configuration(p); }), "returned");
+    vp.on_no_key = nullptr;
+    EXPECT_FALSE(carry_on);
+    EXPECT_TRUE(p.palette.color);
+    EXPECT_EQ(p.config_rec, (config_record{1, 1, 0, 1, 0}));
+    EXPECT_EQ(f.stored_config(), (config_record{1, 1, 0, 1, 0}));
+    EXPECT_EQ(inode_of(f.path()), before);
+    if (typed_ahead) {
+      EXPECT_EQ(vp.keys.size(), 1U) << "the keys after the Escape still wait";
+    }
+  }
+}
+
+// Keys typed before the question showed are no answer: the first key typed after it is.
+TEST_F(ConfigTest, KeysTypedBeforeTheQuestionAreDropped) {
+  FixtureExecutable f(contents);
+  start_on(f);
+  vp.type("nNx");
+  vp.type_code(0);
+  vp.type_code(59);  // an extended key typed ahead goes whole
+  const auto [how, asked] = configure({'y'});
+  EXPECT_EQ(how, "returned");
+  EXPECT_TRUE(vp.keys.empty());
+  EXPECT_TRUE(p.palette.color);
+  EXPECT_EQ(f.stored_config().color, 1);
 }
 
 TEST_F(ConfigTest, MonochromeRecolouringMakesEveryCellWhiteOnBlack) {
@@ -299,7 +352,7 @@ TEST_F(ConfigTest, ExecutableThatCannotBeReplacedAtTheScreenShowsMessageA) {
   FixtureExecutable f(contents);
   start_on(f);
   ASSERT_EQ(::chmod(f.directory().c_str(), 0555), 0);
-  const auto [how, asked] = configure({'y', 'x'});
+  const auto [how, asked] = configure({'n', 'x'});
   EXPECT_EQ(how, "halt(0)");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 2, 16), "press any key...");
@@ -364,7 +417,9 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
     c.change(f);
     const std::string before = bytes_of(f.path());
     const ino_t inode = inode_of(f.path());
-    const auto [how, asked] = configure({'n', 'x'});
+    // An answer the file at the path does not hold already, so that a write is due.
+    const bool holds_colour = before[before.size() - 44955] != 0;
+    const auto [how, asked] = configure({static_cast<uint8_t>(holds_colour ? 'n' : 'y'), 'x'});
     EXPECT_EQ(how, "halt(0)");
     EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
     EXPECT_TRUE(bytes_of(f.path()) == before) << "nothing written";
@@ -420,13 +475,7 @@ TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
     return step == FileStep::close ? result_code::disk_read_error : 0;
   });
   vp.type("k");
-  std::string how = "returned";
-  try {
-    subway_car_color(p);
-  } catch (const ProgramStop& s) {
-    how = "halt(" + std::to_string(s.code) + ")";
-  }
-  EXPECT_EQ(how, "halt(0)");
+  EXPECT_EQ(ending([this] { subway_car_color(p); }), "halt(0)");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find.EXE file on disk ");
 }
 
@@ -441,13 +490,7 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
       return step == failing ? result_code::disk_read_error : 0;
     });
     vp.type("k");
-    std::string how = "returned";
-    try {
-      subway_car_color(q);
-    } catch (const ProgramStop& s) {
-      how = "halt(" + std::to_string(s.code) + ")";
-    }
-    EXPECT_EQ(how, "halt(0)");
+    EXPECT_EQ(ending([&q] { subway_car_color(q); }), "halt(0)");
     EXPECT_EQ(text_at(q.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
   }
 }

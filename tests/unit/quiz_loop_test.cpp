@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "config/config_writer.h"
 #include "config/palette.h"
+#include "program_ending.h"
 #include "questions/trivia.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
 #include "screen_text.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
+#include "trivia_fixture.h"
 #include "virtual_platform.h"
 
 namespace {
@@ -46,12 +49,7 @@ struct QuizLoop : ::testing::Test {
   }
   // Runs one question cycle; the stop code if it ended the quiz, else -1.
   int cycle() {
-    try {
-      question_cycle(p);
-    } catch (const ProgramStop& s) {
-      return s.code;
-    }
-    return -1;
+    return stop_code([this] { question_cycle(p); });
   }
   std::string text(int row, int from, int to) const {
     return screen_text(p.console.total_SCREEN, row, from, to);
@@ -106,31 +104,14 @@ TEST_F(QuizLoop, TheFirstQuestionShowsAScoreOfNothing) {
 
 // Each row answered with its right key: the stored answer echoed and the score on green.
 TEST_F(QuizLoop, EachTriviaRowIsRightOnItsKeyAndEchoesTheStoredAnswer) {
-  struct Row {
-    int row;
-    char key;
-    const char* echo;
-  };
-  const Row table[] = {
-      {1, '1', "Yes"},     {2, '1', "Yes"},
-      {3, '2', "No"},      {4, '2', "No"},
-      {5, '2', "No"},      {6, '1', "Yes"},
-      {7, '1', "Yes"},     {8, '2', "No"},
-      {9, '2', "No"},      {10, '2', "No"},
-      {11, '1', "Yes"},    {12, '2', "No"},
-      {13, '1', "Yes"},    {14, '1', "Yes"},
-      {15, '2', "No"},     {16, '2', "No"},
-      {17, '2', "No"},     {18, '1', "Yes"},
-      {19, '4', "copley"}, {20, '3', "Reservoir and Chestnut Hill Avenue"},
-  };
   int n = 0;
-  for (const Row& r : table) {
+  for (const TriviaRow& r : trivia_rows()) {
     SCOPED_TRACE(r.row);
     ++n;
     rows = {r.row};
-    later(std::string(1, r.key));
+    later(std::to_string(r.right));
     ASSERT_EQ(cycle(), -1);
-    const std::string echo = std::string(r.echo) + " is correct!";
+    const std::string echo = r.right_text() + " is correct!";
     EXPECT_EQ(text(25, 2, 1 + static_cast<int>(echo.size())), echo);
     EXPECT_EQ(text(25, 2 + static_cast<int>(echo.size()), 80), std::string(79 - echo.size(), ' '));
     EXPECT_EQ(attr(2, 25), 0x70);
@@ -240,15 +221,17 @@ TEST_F(QuizLoop, TheConfigurationKeyNeverAnswersAndKeepsTheQuestion) {
   use_executable(p, exe.path());
   rows = {19};
   later("s");  // open the configuration screen
-  later("n");  // monochrome
   v.on_no_key = [&](VirtualPlatform&) {
-    // Back on the quiz: same question, counters unchanged, now in monochrome.
-    EXPECT_EQ(text(19, 2, 47), "Which stop can you not cross over for free on?");
-    EXPECT_EQ(text(24, 10, 18), "4  Copley");
-    EXPECT_EQ(attr(2, 19), 0x0F);
-    EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
-    v.on_no_key = nullptr;
-    later("4");
+    later("n");  // monochrome, typed once the configuration screen asks
+    v.on_no_key = [&](VirtualPlatform&) {
+      // Back on the quiz: same question, counters unchanged, now in monochrome.
+      EXPECT_EQ(text(19, 2, 47), "Which stop can you not cross over for free on?");
+      EXPECT_EQ(text(24, 10, 18), "4  Copley");
+      EXPECT_EQ(attr(2, 19), 0x0F);
+      EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
+      v.on_no_key = nullptr;
+      later("4");
+    };
   };
   ASSERT_EQ(cycle(), -1);
   EXPECT_EQ(exe.stored_config().color, 0);
@@ -264,10 +247,48 @@ TEST_F(QuizLoop, CapitalSAlsoOpensTheConfiguration) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
-  later("Sy1");
+  later("S");
+  v.on_no_key = [&](VirtualPlatform&) {
+    later("n1");  // the answer, then the key the question waits for
+    v.on_no_key = nullptr;
+  };
   ASSERT_EQ(cycle(), -1);
-  EXPECT_EQ(exe.stored_config().color, 1);
+  EXPECT_EQ(exe.stored_config().color, 0);
   EXPECT_EQ(p.quiz.no_correct, 1);
+}
+
+// Escape on the configuration screen ends the quiz as at a question, the setting untouched.
+TEST_F(QuizLoop, EscapeOnTheConfigurationScreenEndsTheQuiz) {
+  FixtureExecutable exe;
+  use_executable(p, exe.path());
+  rows = {1};
+  later("s");
+  v.on_no_key = [&](VirtualPlatform&) {
+    later("\x1b");
+    v.on_no_key = nullptr;
+  };
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(exe.stored_config().color, 1);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
+  EXPECT_TRUE(p.console.cursor_visible);
+}
+
+// A paste of S, one key a millisecond, opens the screen again and again but rewrites the file
+// once, for the first change of the setting; an Escape after it ends the quiz.
+TEST_F(QuizLoop, APasteOfSRewritesTheFileAtMostOnce) {
+  FixtureExecutable exe;
+  use_executable(p, exe.path());
+  rows = {1};
+  int writes = 0;
+  WriteStepHook count([&](WriteStep step) { writes += step == WriteStep::record_written; });
+  const int64_t start = v.now + 1;
+  for (int k = 0; k < 20'000; ++k) v.type("S", start + k);
+  v.type("\x1b", start + 20'000 + 100);
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(exe.stored_config().color, 0);
+  EXPECT_EQ(v.now, start + 20'000 + 100) << "the Escape ends the quiz at once";
+  EXPECT_TRUE(v.keys.empty());
 }
 
 // The key that ends the idle screen saver is the key read: an answer, or Escape.
@@ -303,13 +324,7 @@ TEST_F(QuizLoop, TheKeyThatEndsTheScreenSaverCounts) {
       if (!question_screen && f.cells[18][1].character == 'T') question_screen = f.cells;
     };
     idle.type(k.key, 60'000);  // a minute of idling first
-    int stop = -1;
-    try {
-      question_cycle(q);
-    } catch (const ProgramStop& s) {
-      stop = s.code;
-    }
-    EXPECT_EQ(stop, k.stop);
+    EXPECT_EQ(stop_code([&] { question_cycle(q); }), k.stop);
     EXPECT_EQ(q.quiz.NO_QUESTIONS_ASKED, k.answered);
     EXPECT_GT(saver_frames, 0);
     EXPECT_TRUE(idle.keys.empty());

@@ -5,7 +5,8 @@
 // screen saver, stores monochrome and finds it kept after a reload, ends with Escape, and plays
 // in a browser without storage. Saves a screenshot of each step in build-web/screenshots/ and
 // the figures it measured in build-web/web-figures.json.
-//   node tests/web/web_test.mjs        (ZARNIP_CHROMIUM names another browser)
+//   node tests/web/web_test.mjs        (ZARNIP_CHROMIUM names another browser, ZARNIP_TRAILER the
+//                                       trailer the site ships: build/trailer.bin)
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -406,7 +407,8 @@ async function monochromeKept(page, game) {
       };
     };
   }));
-  const shipped = [...fs.readFileSync(path.join(root, 'build-web', 'host', 'trailer.bin')).subarray(0, 5)];
+  const trailer = process.env.ZARNIP_TRAILER || path.join(root, 'build', 'trailer.bin');
+  const shipped = [...fs.readFileSync(trailer).subarray(0, 5)];
   equal(stored && stored.keys, ['/zarnip/zarnip'], 'stored: the program file alone');
   equal(stored && stored.size, 44955, 'stored: the whole trailer');
   equal(stored && stored.record, [0, ...shipped.slice(1)], 'stored: colour off, the rest as shipped');

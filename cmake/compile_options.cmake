@@ -1,0 +1,51 @@
+# How every target of the project is compiled: warnings, warnings as errors, the sanitizers,
+# libFuzzer's coverage and clang-tidy, set per target by zarnip_target_options(<target>).
+option(ZARNIP_WERROR "Treat compiler warnings as errors (CI builds with it)" OFF)
+option(ZARNIP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ZARNIP_FUZZ "Build the libFuzzer targets (clang; implies the sanitizers)" OFF)
+option(ZARNIP_TIDY "Run clang-tidy (.clang-tidy) on every file of src/ and tools/ as it compiles" OFF)
+
+if(ZARNIP_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "ZARNIP_FUZZ needs clang (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++")
+endif()
+if(ZARNIP_TIDY)
+  find_program(ZARNIP_CLANG_TIDY NAMES clang-tidy-14 clang-tidy REQUIRED)
+endif()
+
+# Options for one target. Libraries pass nothing on to their users: each target takes its own.
+function(zarnip_target_options target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(ZARNIP_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # Every stop unwinds to main as an exception, in the browser too.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -fexceptions)
+  endif()
+  if(ZARNIP_SANITIZE OR ZARNIP_FUZZ)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(ZARNIP_FUZZ)
+    # Coverage everywhere, so that libFuzzer sees the paths through every layer.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  # The tests are checked by their own failures, not by clang-tidy.
+  get_target_property(dir ${target} SOURCE_DIR)
+  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+  if(ZARNIP_TIDY AND NOT in_tests EQUAL 0)
+    set_target_properties(${target} PROPERTIES CXX_CLANG_TIDY "${ZARNIP_CLANG_TIDY}")
+  endif()
+endfunction()
+
+# A libFuzzer target: the fuzzer's own main and its mutation engine.
+function(zarnip_fuzzer target)
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,0 +1,224 @@
+"""Runs from outside that the end-to-end tests make once and scripts/measure-attacks.py many
+times: a signal, a stalled terminal and a signal, terminal reports typed into the quiz, a paste
+of S. Each run adds what went wrong to a Checks."""
+
+import ctypes
+import errno
+import fcntl
+import os
+import select
+import signal
+import struct
+import termios
+import time
+
+from kit.quiz import wait_for_question
+from kit.term import ESC, ZarnipTerm
+
+STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+# A generous bound for the noisy machines: the program aims at well under a second.
+STALLED_STOP_BOUND_S = 3.0
+
+
+def signal_name(signo):
+    try:
+        return signal.Signals(signo).name
+    except ValueError:
+        return "SIGRTMIN+%d" % (signo - signal.SIGRTMIN)
+
+
+def wait_drawn(t):
+    """Waits until the program is in raw mode and has drawn its title bar."""
+    def drawn(term):
+        return not term.settings()[3] & termios.ECHO and "Zarnip" in term.text(1)
+    t.wait_for(drawn, timeout=10, what="raw mode and the title bar")
+
+
+def check_given_back(t, checks, how, before):
+    checks.equal(t.settings(), before, "%s: terminal settings as they were" % how)
+    checks.true(not t.cursor_hidden(), "%s: cursor shown" % how)
+    attrs = t.screen.cursor.attrs
+    checks.true((attrs.fg, attrs.bg, attrs.bold, attrs.reverse) == ("default", "default", False, False),
+                "%s: attributes reset (%r)" % (how, attrs))
+    checks.true(b"\x1b[0 q" in t.output[-200:], "%s: default cursor shape put back" % how)
+
+
+def signal_run(exe, signo, checks, before):
+    """One run: the quiz drawn, then signo from outside."""
+    how = signal_name(signo)
+    with ZarnipTerm(exe) as t:
+        wait_drawn(t)
+        t.signal(signo)
+        code = t.wait_exit(timeout=10)
+        want = 128 + signo if signo in STOP_SIGNALS else -signo
+        checks.equal(code, want, "%s: exit code" % how)
+        check_given_back(t, checks, how, before)
+
+
+def slave_path(t):
+    return os.readlink("/proc/%d/fd/1" % t.pid)
+
+
+def fill_terminal(t, probe):
+    """Stops reading and makes the program repaint (a resize each time) until the terminal
+    takes no more output: a write of NULs by the probe is cut short or refused."""
+    deadline = time.monotonic() + 20
+    columns = t.cols
+    while time.monotonic() < deadline:
+        columns = t.cols + 1 if columns == t.cols else t.cols
+        fcntl.ioctl(t.fd, termios.TIOCSWINSZ, struct.pack("HHHH", t.rows, columns, 0, 0))
+        time.sleep(0.02)
+        try:
+            if os.write(probe, bytes(256)) < 256:
+                break
+        except OSError as e:
+            if e.errno != errno.EAGAIN:
+                raise
+            break
+    else:
+        return False
+    # One more repaint, so that a frame surely waits to be written.
+    fcntl.ioctl(t.fd, termios.TIOCSWINSZ, struct.pack("HHHH", t.rows, t.cols + 2, 0, 0))
+    return True
+
+
+def stalled_run(exe, signo, checks, before, copy=True, before_exec=None, started=None):
+    """One run: the terminal stops reading until the program's frame write waits, then signo.
+    Gives the seconds from the signal to the end. started(t, how), if given, runs once the
+    program has drawn (e.g. to check how it holds its terminal)."""
+    how = "stalled terminal, %s" % signal_name(signo)
+    with ZarnipTerm(exe, copy=copy, before_exec=before_exec) as t:
+        wait_drawn(t)
+        t.settle(quiet=0.2)
+        if started:
+            started(t, how)
+        probe = os.open(slave_path(t), os.O_WRONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            if not checks.true(fill_terminal(t, probe), "%s: the terminal's buffer filled" % how):
+                return None
+            time.sleep(0.3)  # the program is now waiting to write the rest of a frame
+            start = time.monotonic()
+            t.signal(signo)
+            while t.running() and time.monotonic() - start < 10:
+                time.sleep(0.005)  # without reading: the terminal stays stalled
+            elapsed = time.monotonic() - start
+            checks.true(elapsed < STALLED_STOP_BOUND_S, "%s: ended %.2f s after the signal" % (how, elapsed))
+            if t.running():
+                return elapsed
+            want = 128 + signo if signo in STOP_SIGNALS else -signo
+            checks.equal(t.exit_code, want, "%s: exit code" % how)
+            checks.equal(t.settings(), before, "%s: terminal settings as they were" % how)
+            return elapsed
+        finally:
+            os.close(probe)
+
+
+def reports_run(exe, checks):
+    """One run: terminal and mouse reports, whole and split, typed into the waiting quiz."""
+    with ZarnipTerm(exe) as t:
+        wait_for_question(t, timeout=10, quiet=0.3)
+        screen = [t.text(row) for row in range(1, t.rows + 1)]
+        stat = os.stat(t.exe)
+        click = b"\x1b[M" + bytes([32, 32 + 51, 32 + 1])  # a click on column 51 ("S") of row 1
+        reports = [b"\x1b]11;rgb:0000/0000/0000\x07", b"\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+                   b"\x1bP1$r0m\x1b\\", b"\x1b_Ga=1\x1b\\", click, b"\x1b[<0;51;1M"]
+        for report in reports:
+            t.send(report)
+            t.pump(0.02)
+            for split in (1, 2, 3, len(report) - 1):  # the rest within the Escape wait
+                t.send(report[:split])
+                t.pump(0.01)
+                t.send(report[split:])
+                t.pump(0.02)
+        t.settle(quiet=0.3)
+        checks.true(t.running(), "still running")
+        checks.equal([t.text(row) for row in range(1, t.rows + 1)], screen, "the screen unchanged")
+        after = os.stat(t.exe)
+        checks.equal((after.st_ino, after.st_mtime_ns), (stat.st_ino, stat.st_mtime_ns),
+                     "the executable not rewritten")
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "Escape still ends it")
+
+
+class FileWrites:
+    """Counts, by inotify, the times a file in a directory is replaced (renamed onto) or closed
+    after writing: every rewrite of the file, however the writer goes about it."""
+
+    IN_CLOSE_WRITE, IN_MOVED_TO = 0x08, 0x80
+
+    def __init__(self, directory, name):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.name = name.encode()
+        self.replaced = self.closed = 0
+        self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(),
+                                                 self.IN_CLOSE_WRITE | self.IN_MOVED_TO) < 0:
+            raise OSError(ctypes.get_errno(), "inotify on %s" % directory)
+
+    def read(self):
+        """Takes in the events so far; returns the rewrites: the renames onto the name (a writer
+        that replaces the file may close its copy after the rename, under the name), or else the
+        closes after writing (a writer that writes in place)."""
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                return self.replaced or self.closed
+            at = 0
+            while at + 16 <= len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, at)
+                name = data[at + 16:at + 16 + length].rstrip(b"\0")
+                at += 16 + length
+                if name == self.name:
+                    self.replaced += bool(mask & self.IN_MOVED_TO)
+                    self.closed += bool(mask & self.IN_CLOSE_WRITE)
+
+    def close(self):
+        os.close(self.fd)
+
+
+def paste_run(exe, checks, count=1 << 20, limit=60.0):
+    """One run: count S keys pasted into the waiting quiz as fast as the terminal takes them,
+    then Escape. Gives (rewrites of the program file, seconds from the Escape to the end, or
+    None when it did not end within `limit` seconds of the paste's start). The program's output
+    meanwhile is read and dropped unseen, as a fast terminal would take it."""
+    with ZarnipTerm(exe) as t:
+        wait_for_question(t)
+        writes = FileWrites(t.directory, os.path.basename(t.exe))
+        flags = fcntl.fcntl(t.fd, fcntl.F_GETFL)
+        fcntl.fcntl(t.fd, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        try:
+            def take_output():
+                try:
+                    while os.read(t.fd, 1 << 16):
+                        pass
+                except (BlockingIOError, OSError):  # EIO: the program has closed the terminal
+                    pass
+            paste = b"S" * count
+            start = time.monotonic()
+            sent = 0
+            while sent < len(paste) and time.monotonic() - start < limit:
+                take_output()
+                try:
+                    sent += os.write(t.fd, paste[sent:sent + 4096])
+                except BlockingIOError:
+                    select.select([t.fd], [t.fd], [], 0.05)
+            checks.true(sent == len(paste), "the paste took %.1f s and more" % limit)
+            while True:
+                try:
+                    os.write(t.fd, ESC)
+                    break
+                except BlockingIOError:
+                    take_output()
+            escaped = time.monotonic()
+            while t.running() and time.monotonic() - start < limit:
+                take_output()
+                select.select([t.fd], [], [], 0.005)
+            ended = time.monotonic() - escaped if not t.running() else None
+            checks.true(ended is not None, "still running %.1f s after the paste began" % limit)
+            if ended is not None:
+                checks.equal(t.exit_code, 0, "the exit code after the paste and Escape")
+            return writes.read(), ended
+        finally:
+            fcntl.fcntl(t.fd, fcntl.F_SETFL, flags)
+            writes.close()
