@@ -239,14 +239,17 @@ def launcher_rows(build, rounds):
                 same_program(read(copy), read(inst.installed))
             return ok and (check_extra() if check_extra else True)
 
+        def resident_mb():
+            """The most any run so far held in memory (the rows before this one hold little)."""
+            return resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss >> 10
+
         def huge_version():
             home, data, copy, ok = first_run()
             with open(os.path.join(data, "version"), "wb") as f:
                 f.truncate(3 << 30)
-            yield None, ok and repaired(home, copy)
-        row("launcher: a version file of 3 GiB", huge_version)
-        rows[-1] = rows[-1][:3] + ("largest launcher or quiz: %d MB resident" %
-                                   (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss >> 10),)
+            yield None, ok and repaired(home, copy) and resident_mb() < 256
+        row("launcher: a version file of 3 GiB, played in under 256 MB", huge_version)
+        rows[-1] = rows[-1][:3] + ("largest run: %d MB resident" % resident_mb(),)
 
         def damaged():
             for name, change in damage_kinds():
