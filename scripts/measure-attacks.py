@@ -303,8 +303,9 @@ def swapped_program_row(build, rounds):
                 os.rename(path + ".new", path)
                 t.send("S")
                 t.wait_text("Color? Y/N", row=14, col=30)
-                t.send("n")
-                t.settle()
+                # An answer the shell does not hold where the setting would be: a write is due.
+                t.send("y" if shell[-TRAILER] == 0 else "n")
+                t.wait_text("Could not find .EXE file on disk")
                 t.send("x")
                 t.wait_exit()
             held += read(path) == shell
@@ -312,8 +313,8 @@ def swapped_program_row(build, rounds):
             pass
         finally:
             shutil.rmtree(directory, ignore_errors=True)
-    return ("bash put at the program's path after start-up, then S: bash untouched", runs, held,
-            "-")
+    return ("bash put at the program's path after start-up, then S: message A, bash untouched",
+            runs, held, "-")
 
 
 def main():
