@@ -209,21 +209,22 @@ def launcher_rows(build, rounds):
                 if os.path.exists(inst.marker):
                     os.remove(inst.marker)
                 yield "%o" % mode, ok
-        row("launcher: script planted in a shared data directory (777, 770)", shared_dir)
+        row("launcher: script planted in a shared data directory (777, 770): refused, not run",
+            shared_dir)
 
         def foreign_home():
             home = inst.fresh_home()
             # Root with the player's HOME; not root, the caller with root's /.
             code, _ = inst.run(as_player=False, HOME=home if os.getuid() == 0 else "/")
             yield None, code == 1 and not os.path.exists(os.path.join(home, ".local"))
-        row("launcher: run as root with a user's HOME (sudo without -H)", foreign_home,
-            "refused, nothing made" if os.getuid() == 0 else "as the caller with HOME=/")
+        row("launcher: run as root with a user's HOME (sudo without -H): refused, nothing made",
+            foreign_home, "-" if os.getuid() == 0 else "not root: the caller with HOME=/")
 
         def relative_home():
             where = inst.fresh_home()  # a current directory the player may write
             code, _ = inst.run(HOME="rel", cwd=where)
             yield None, code == 1 and not os.path.exists(os.path.join(where, "rel"))
-        row("launcher: a relative HOME", relative_home, "refused, nothing made")
+        row("launcher: a relative HOME: refused, nothing made", relative_home)
 
         def first_run():
             home = inst.fresh_home()
