@@ -274,8 +274,9 @@ def launcher_rows(build, rounds):
             home, data, copy, ok = first_run()
             original = read(inst.installed)
             rebuilt = bytearray(original)
-            at = rebuilt.find(b"GCC: (")
-            rebuilt[at] = ord("g")
+            # Its build id differs: the head of the ELF note that holds it (GNU, 20 bytes, type 3).
+            note = b"\x04\x00\x00\x00\x14\x00\x00\x00\x03\x00\x00\x00GNU\x00"
+            rebuilt[rebuilt.find(note) + len(note)] ^= 0xFF
             write(inst.installed, bytes(rebuilt))
             try:
                 yield None, ok and repaired(home, copy)

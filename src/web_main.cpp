@@ -1,9 +1,12 @@
-// Zarnip in a web page: the quiz on the page's terminal widget, its program file kept by the
-// browser. When a quiz ends the score box stays, and a key starts a new quiz.
+// Zarnip in a web page: the quiz on the page's console, its program file kept by the browser.
+// When a quiz ends the score box stays, and a key starts a new quiz.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
+#include "console/console_driver.h"
 #include "console/web_platform.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
@@ -23,8 +26,13 @@ std::string read_file(const std::string& path) {
 }
 
 // Puts the shipped program file where the quiz reopens it, keeping the setting that an earlier
-// visit stored: a site with new data brings the new data, and the stored choice stays.
+// visit stored: a site with new data brings the new data, and the stored choice stays. A stored
+// entry of another kind (a directory, say) goes: it would stand in the file's way at every start.
 void install_program_file() {
+  std::error_code error;
+  const auto kind = std::filesystem::symlink_status(program_path, error).type();
+  if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found)
+    std::filesystem::remove_all(program_path, error);
   const std::string kept = read_file(program_path);
   const std::string file = renew_program_file(read_file(shipped_path), kept);
   if (file == kept) return;
@@ -35,13 +43,15 @@ void install_program_file() {
 }  // namespace
 
 int main() {
-  WebPlatform web(storage_dir, program_path);
+  WebMachine page(storage_dir);
+  ConsoleDriver web(page, program_path);
   install_program_file();
   for (;;) {
     auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
     p->console.platform = &web;
     run_zarnip(*p);
     // The score box (or the run-time error report) stays until a key.
+    web.offer_keys("\r");
     if (web.read_key() == 0) web.read_key();  // the second code of an extended key
   }
 }

@@ -24,18 +24,10 @@ bool update_configuration(Program& p) {
   const ColourAnswer choice = ask_colour(c, p.palette);
   if (choice == ColourAnswer::leave) return false;
   const bool answer = choice == ColourAnswer::colour;
-  // A file that already holds this setting (perhaps stored by another copy of the quiz since
-  // start-up) is left alone: rewriting the program file would change nothing.
-  config_record on_file = p.config_rec;
-  int32_t size = t.exe_size;
-  ColourFile looked_at;  // a look only: the file a write may replace stays p.colour_file's
-  if (read_colour_record(t.exe_name, size, on_file, looked_at) == RecordFault::none &&
-      (on_file.color != 0) == answer) {
-    p.config_rec.color = on_file.color;
-  } else {
-    p.config_rec.color = answer ? 1 : 0;
-    stop_on_fault(c, store_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
-  }
+  // Any true byte means colour: an answer the record holds keeps its byte, and the writer
+  // leaves a file that holds the record already alone.
+  if ((p.config_rec.color != 0) != answer) p.config_rec.color = answer ? 1 : 0;
+  stop_on_fault(c, store_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
   p.palette.color = decide_colour(answer, c.platform->monochrome());  // the record keeps the answer
   set_palette(p.palette, p.palette.color);
   recolour_quiz_screen(c, p.palette, image);

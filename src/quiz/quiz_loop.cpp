@@ -25,7 +25,11 @@ void read_answer_key(Program& p) {
   Console& c = p.console;
   Quiz& q = p.quiz;
   const char last_choice = static_cast<char>('0' + q.numchoice);
+  std::string keys;
+  for (char digit = '1'; digit <= last_choice && digit <= '9'; ++digit) keys += digit;
+  keys += "S\x1b";
   for (;;) {
+    c.platform->offer_keys(keys);
     q.just_had_configuration = false;
     q.ch = rreadkey(p.console, p.palette, p.rng);
     if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
@@ -39,6 +43,7 @@ void read_answer_key(Program& p) {
       theCursor(c, true);
       halt(0);
     }
+    if (q.just_had_configuration) c.platform->announce(q.question_words);  // the question is back
     const bool in_choice_list = q.ch >= '1' && q.ch <= last_choice;
     if (in_choice_list && !q.just_had_configuration) return;
   }
@@ -59,6 +64,7 @@ void reward_right_answer(Program& p) {
   GotoXY(c, 55, 3);
   ClrEol(c);
   write_score(c, q);
+  c.platform->announce(q.answers[q.correct] + " is correct! " + score_text(q) + ".");
   q.last_correct = true;
   TextBackground(c, p.palette.bbblue);
   subway_car(p.console, p.palette, p.rng);
@@ -67,6 +73,7 @@ void reward_right_answer(Program& p) {
 // Writes the run-time error report at the cursor the exit procedure left.
 void report_runtime_error(Program& p, int number) {
   WriteLn(p.console, "Runtime error " + std::to_string(number));
+  p.console.platform->announce("Runtime error " + std::to_string(number));
   present(p.console);
 }
 

@@ -1,5 +1,6 @@
 #include "screens/config_screen.h"
 
+#include <string>
 #include <string_view>
 
 #include "runtime/stop.h"
@@ -23,8 +24,11 @@ char read_whole_key(Console& c) {
 void stop_on_fault(Console& c, RecordFault fault) {
   if (fault == RecordFault::none) return;
   TextColor(c, 15);
-  WriteLn(c, fault == RecordFault::close ? message_b : message_a);
+  const std::string_view message = fault == RecordFault::close ? message_b : message_a;
+  WriteLn(c, message);
   WriteLn(c, "press any key...");
+  c.platform->announce(std::string(message) + ". press any key...");
+  c.platform->offer_keys("\r");
   read_whole_key(c);
   halt(0);
 }
@@ -49,6 +53,8 @@ ColourAnswer ask_colour(Console& c, const Palette& palette) {
   WriteLn(c, "KELVO Easy Configuration");
   WriteLn(c);
   WriteLn(c, "Color? Y/N");
+  c.platform->announce("KELVO Easy Configuration. Color? Y/N");
+  c.platform->offer_keys("YN");
 
   Window(c, 1, 1, 80, 25);
   // Keys already waiting were typed before the question showed: no answer to it. A paste of

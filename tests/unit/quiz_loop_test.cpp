@@ -452,4 +452,63 @@ TEST_F(RunZarnip, AMissingExecutableEndsAfterAKeyWithTheScoreBox) {
   EXPECT_EQ(ran, std::vector<std::string>{"terminal"});
 }
 
+// What the quiz says for a screen reader and which keys it offers, screen by screen.
+TEST_F(QuizLoop, AQuestionIsSaidWithTheScoreLineAndItsNumberedChoices) {
+  rows = {19, 3};
+  later("2");  // wrong
+  ASSERT_EQ(cycle(), -1);
+  ASSERT_EQ(v.announced.size(), 1u);
+  std::string choices;
+  for (int n = 1; n <= 4; ++n) {
+    std::string shown = text(20 + n, 13, 80);
+    choices +=
+        " " + std::to_string(n) + ": " + shown.substr(0, shown.find_last_not_of(' ') + 1) + ".";
+  }
+  EXPECT_EQ(v.announced[0].text,
+            "Correct: 0 out of 0. Which stop can you not cross over for free on?" + choices);
+  ASSERT_FALSE(v.offered.empty());
+  EXPECT_EQ(v.offered.back().text, "1234S\x1b");
+
+  later("2");  // right
+  ASSERT_EQ(cycle(), -1);
+  ASSERT_EQ(v.announced.size(), 3u);
+  EXPECT_EQ(v.announced[1].text.substr(0, 21), "Correct: 0 out of 1. ");
+  EXPECT_EQ(v.offered.back().text, "12S\x1b");
+  EXPECT_EQ(v.announced[2].text, "No is correct! Correct: 1 out of 2.");
+}
+
+TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYAndNThenTheQuestionAgain) {
+  FixtureExecutable exe;
+  use_executable(p, exe.path());
+  rows = {1};
+  later("sn1");
+  ASSERT_EQ(cycle(), -1);
+  std::vector<std::string> said, offered;
+  for (const auto& a : v.announced) said.push_back(a.text);
+  for (const auto& o : v.offered) offered.push_back(o.text);
+  ASSERT_EQ(said.size(), 4u);
+  EXPECT_EQ(said[1], "KELVO Easy Configuration. Color? Y/N");
+  EXPECT_EQ(said[2], said[0].substr(said[0].find(". ") + 2));  // the question, back
+  EXPECT_EQ(offered, (std::vector<std::string>{"12S\x1b", "YN", "12S\x1b"}));
+}
+
+TEST_F(RunZarnip, TheScoreBoxIsSaid) {
+  rows = {1, 3, 19, 2};
+  answer_with("114\x1b");  // right, wrong, right
+  EXPECT_EQ(run_zarnip(p), 0);
+  ASSERT_FALSE(v.announced.empty());
+  EXPECT_EQ(v.announced.back().text, "Zarnip. Your score is 66 Percent.");
+}
+
+TEST_F(RunZarnip, MessageAIsSaidAndOffersAKey) {
+  v.exe_path = exe.directory() + "/gone";
+  v.type("x");
+  EXPECT_EQ(run_zarnip(p), 0);
+  ASSERT_EQ(v.announced.size(), 2u);
+  EXPECT_EQ(v.announced[0].text, "Could not find .EXE file on disk. press any key...");
+  EXPECT_EQ(v.announced[1].text, "Zarnip. Your score is 0 Percent.");
+  ASSERT_EQ(v.offered.size(), 1u);
+  EXPECT_EQ(v.offered[0].text, "\r");
+}
+
 }  // namespace
