@@ -170,7 +170,8 @@ def test_a_file_put_at_the_path_after_start_up_is_not_written(exe):
                 f.write(shell)
             os.chmod(swapped, 0o755)
             os.rename(swapped, copy.path)
-            refused_write(t, "n", checks, "a shell in its place")
+            # An answer the shell's byte where the setting would be does not hold already.
+            refused_write(t, "y" if shell[-TRAILER] == 0 else "n", checks, "a shell in its place")
             checks.true(open(copy.path, "rb").read() == shell, "the shell is untouched")
             checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
             finish(checks, t)

@@ -436,7 +436,9 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
     c.change(f);
     const std::string before = bytes_of(f.path());
     const ino_t inode = inode_of(f.path());
-    const auto [how, asked] = configure({'n', 'x'});
+    // An answer the file at the path does not hold already, so that a write is due.
+    const bool holds_colour = before[before.size() - 44955] != 0;
+    const auto [how, asked] = configure({static_cast<uint8_t>(holds_colour ? 'n' : 'y'), 'x'});
     EXPECT_EQ(how, "halt(0)");
     EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
     EXPECT_TRUE(bytes_of(f.path()) == before) << "nothing written";
