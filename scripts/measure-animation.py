@@ -24,33 +24,12 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from zarnip_term import ZarnipTerm  # noqa: E402
-from test_animations import TRIVIA  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from kit.quiz import TRIVIA_KEYS, wait_for_question  # noqa: E402
+from kit.term import Recorder, ZarnipTerm  # noqa: E402
 
 FRAME_GAP = 0.002  # output chunks closer together than this belong to one frame
 ENV = {}  # changes to the harness's terminal environment (true colour by default)
-
-
-class Recorder:
-    """Stands between the pty reader and the screen emulator, timing every chunk read."""
-
-    def __init__(self, term):
-        self.inner = term.stream
-        self.term = term
-        self.chunks = []  # (monotonic seconds, bytes)
-        self.on_chunk = None
-        term.stream = self
-
-    def feed(self, data):
-        now = time.monotonic()
-        self.inner.feed(data)
-        self.chunks.append((now, len(data)))
-        if self.on_chunk:
-            self.on_chunk(now)
-
-    def since(self, t0):
-        return [(t, n) for t, n in self.chunks if t >= t0]
 
 
 def frames_of(chunks):
@@ -131,12 +110,6 @@ def write_calls(pid):
     return proc_count(pid, "io", "syscw")
 
 
-def wait_question(t):
-    t.wait_for(lambda s: s.text(19, 2).strip() != "", timeout=15, what="a question")
-    t.settle()
-    return t.text(19, 2).strip()
-
-
 def busy_cores(n):
     """Starts n busy loops; returns them so the caller can end them by pid."""
     return [subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"]) for _ in range(n)]
@@ -153,7 +126,7 @@ def one_reward(t, rec):
     """Answers one question; if right, follows its animation to the restored card. Returns
     (seconds from the key to the restored card, chunks, full-repaint bytes per frame, cpu ns)
     or None when the answer was wrong."""
-    question = wait_question(t)
+    question = wait_for_question(t)
     before = track(t)
     state = {"moved": False, "restored": None, "repaint": [], "last": None, "equal": True}
 
@@ -172,7 +145,7 @@ def one_reward(t, rec):
     rec.on_chunk = watch
     cpu0 = cpu_ns(t.pid)
     t0 = time.monotonic()
-    t.send(TRIVIA.get(question, "1"))
+    t.send(TRIVIA_KEYS.get(question, "1"))
     while time.monotonic() - t0 < 2.4:
         t.pump(0.001)
     rec.on_chunk = None
@@ -230,19 +203,19 @@ def idle_and_saver(exe, mono, idle_seconds, saver_seconds):
     saver's output per pass (a pass: from one arrival of the car at its place to the next)."""
     with ZarnipTerm(exe, no_color=mono, env=ENV) as t:
         rec = Recorder(t)
-        wait_question(t)
+        wait_for_question(t)
         before = track(t)
         waiting_since = time.monotonic()
-        ns0, ticks0 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid)
+        ns0, ticks0, woke0 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid), wakeups(t.pid)
         while time.monotonic() - waiting_since < idle_seconds:
             t.pump(0.5)
-        ns1, ticks1 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid)
+        ns1, ticks1, woke1 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid), wakeups(t.pid)
         idle_bytes = sum(n for _, n in rec.since(waiting_since))
         span = time.monotonic() - waiting_since
         print("%s idle: %.1f s waiting for a key: %.4f%% of a core (schedstat), "
-              "%.2f%% (utime+stime ticks), %d bytes written" % (
+              "%.2f%% (utime+stime ticks), %d bytes written, %d wake-ups" % (
                   "mono" if mono else "colour", span, (ns1 - ns0) / 1e9 / span * 100,
-                  (ticks1 - ticks0) / span * 100, idle_bytes))
+                  (ticks1 - ticks0) / span * 100, idle_bytes, woke1 - woke0))
 
         t.wait_for(lambda s: track(s) != before, timeout=25, what="the screen saver")
         started = time.monotonic()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the attacks from outside on the real program many times and prints a table: attack,
-runs, held. A run holds when every check of it passes (see tests/e2e/test_hostile_terminal.py).
+runs, held. A run holds when every check of it passes (see tests/kit/attacks.py).
 
     scripts/measure-attacks.py [BUILD_DIR] [--rounds N] [--fuzz-runs M]
 
@@ -18,9 +18,10 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-import test_hostile_terminal as hostile  # noqa: E402
-from zarnip_term import Checks, terminating_signals  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from kit import attacks as hostile  # noqa: E402
+from kit.checks import Checks  # noqa: E402
+from kit.term import fresh_settings, terminating_signals  # noqa: E402
 
 
 def main():
@@ -32,7 +33,7 @@ def main():
     exe = os.path.join(args.build, "zarnip")
     rows = []
 
-    before = hostile.fresh_settings()
+    before = fresh_settings()
     signals = terminating_signals()
     runs = held = 0
     broken = set()
@@ -72,12 +73,13 @@ def main():
 
     runs = held = 0
     for _ in range(args.rounds):
-        runs += 1
+        checks = Checks()
         try:
-            hostile.test_reports_and_mouse_bytes_answer_nothing(exe)
-            held += 1
-        except AssertionError:
-            pass
+            hostile.reports_run(exe, checks)
+        except AssertionError as e:
+            checks.failures.append(str(e).splitlines()[0])
+        runs += 1
+        held += not checks.failures
     rows.append(("OSC/DCS/APC reports and mouse clicks, whole and split, in the running quiz",
                  runs, held, "-"))
 

@@ -13,18 +13,16 @@ most of it the twenty idle seconds before the screen saver.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 import pyte
 from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from zarnip_term import ESC, VGA_RGB, ZarnipTerm, console_colour  # noqa: E402
-from test_animations import TRIVIA  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from kit.quiz import TRIVIA_KEYS, wait_for_question  # noqa: E402
+from kit.term import ESC, VGA_RGB, Recorder, ZarnipTerm, console_colour  # noqa: E402
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 CELL_W, CELL_H, FONT_SIZE = 9, 18, 15
@@ -85,26 +83,8 @@ class Painter:
         return img
 
 
-def wait_question(t):
-    t.wait_for(lambda s: s.text(19, 2).strip() != "", timeout=10, what="a question on row 19")
-    t.settle()
-    return t.text(19, 2).strip()
-
-
 def go_shown(t):
     return t.text(10, 51, 54) == "GO!!" and t.cell(51, 10).fg == 15
-
-
-class Recorder:
-    """Stands between the pty reader and the screen, keeping every chunk with its time."""
-
-    def __init__(self, term):
-        self.inner, self.chunks = term.stream, []
-        term.stream = self
-
-    def feed(self, data):
-        self.chunks.append((time.monotonic(), bytes(data)))
-        self.inner.feed(data)
 
 
 def frames_between(recorder, start, end):
@@ -131,8 +111,8 @@ def reward_run(t, recorder):
     """Answers until one answer is right; returns (the GO!! frame, [(seconds, frame)] of the
     whole run from the key to the restored screen)."""
     for _ in range(80):
-        question = wait_question(t)
-        t.send(TRIVIA.get(question, "1"))
+        question = wait_for_question(t)
+        t.send(TRIVIA_KEYS.get(question, "1"))
         start = time.monotonic()
         go = None
         while time.monotonic() - start < 1.6:
@@ -155,7 +135,7 @@ def main():
 
     with ZarnipTerm(exe) as t:
         recorder = Recorder(t)
-        wait_question(t)
+        wait_for_question(t)
         save("question.png", snapshot(t))
         go, frames = reward_run(t, recorder)
         save("go.png", go)
@@ -166,7 +146,7 @@ def main():
         images[0].save(os.path.join(out, "reward.gif"), save_all=True, append_images=images[1:],
                        duration=durations, loop=0, optimize=True)
         print("wrote", os.path.join(out, "reward.gif"), "(%d frames)" % len(images))
-        wait_question(t)
+        wait_for_question(t)
         # Twenty idle seconds, then the saver's car on its way.
         t.wait_for(lambda s: s.text(12, 45, 45) != "█" or s.text(13, 42, 42) != "o", timeout=25,
                    what="the screen saver")

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "console/console_driver.h"
 #include "console/terminal.h"
+#include "console/terminal_environment.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "runtime/version.h"
@@ -65,14 +67,17 @@ int main(int argc, char* argv[]) {
     return std::cout ? 0 : 1;
   }
   std::string reason;
-  if (!TerminalPlatform::usable(reason)) {
+  if (!terminal_usable(reason)) {
     std::cerr << reason << '\n';
     return 0;
   }
-  TerminalPlatform term(argv[0] ? argv[0] : "zarnip");
+  TerminalMachine terminal;
+  ConsoleDriver driver(terminal, running_executable(argv[0] ? argv[0] : "zarnip"));
   auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
-  p->console.platform = &term;
-  // The handler in force before Myexit: give the terminal back.
-  p->exit.exit_proc = [&term](Program&) { term.restore(); };
-  return run_zarnip(*p);
+  p->console.platform = &driver;
+  const int code = run_zarnip(*p);
+  // The terminal is given back after the program's last words (a run-time error's line among
+  // them), so that the restore goes out once.
+  terminal.restore();
+  return code;
 }

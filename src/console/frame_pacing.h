@@ -1,7 +1,8 @@
 #pragma once
-// What a platform keeps between the frames the program presents and the delays it asks for,
-// with the rules both platforms follow: the last frame and whether it still has to go out, and
-// the schedule of the delays.
+// What the console driver keeps between the frames the program presents and the delays it asks
+// for, with the rules it follows: the last frame and whether it still has to go out, and the
+// schedule of the delays.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -25,8 +26,11 @@ bool frame_differs(const FrameCache& cache, const Frame& frame);
 // Keeps frame as the one to show.
 void keep_frame(FrameCache& cache, const Frame& frame);
 // True when the frame kept has to be sent now: it changed, its blink phase did, or the screen
-// shown is unknown.
-bool frame_due(const FrameCache& cache, const ShownScreen& shown, bool blink_on);
+// shown is unknown (screen_kept false).
+bool frame_due(const FrameCache& cache, bool screen_kept, bool blink_on);
+inline bool frame_due(const FrameCache& cache, const ShownScreen& shown, bool blink_on) {
+  return frame_due(cache, shown.valid, blink_on);
+}
 // The frame kept, as the frame writer takes it; marks it sent in the blink phase blink_on.
 Frame frame_to_send(FrameCache& cache, bool blink_on);
 
@@ -40,22 +44,59 @@ struct DelaySchedule {
   bool sent_since_wait = false;  // output went out since the program last slept for a delay
 };
 
-// What the schedule needs of a platform.
-struct Waiting {
-  std::function<int64_t()> now_ns;  // the monotonic clock
-  // Sleeps until deadline_ns or, with for_key, until a key waits; true if a key waits.
-  std::function<bool(int64_t deadline_ns, bool for_key)> sleep_until;
-  std::function<bool()> key_now;  // looks at the input without waiting: true if a key waits
-};
+// Puts ms more on the schedule at the clock now_ns; a schedule far behind (the program was
+// stopped, or waited for a key) starts afresh.
+void add_to_schedule(DelaySchedule& s, int64_t now_ns, int ms);
+
+// The schedule's rules over what waits: `Waits` has now_ns(), sleep_until(deadline_ns, for_key)
+// (true if a key waits) and key_now() (looks at the input without waiting: true if a key waits).
+
+// Sleeps out the delay owed; true when a key ended a wait that a key may end.
+template <class Waits>
+bool pay_delay(DelaySchedule& s, Waits& w) {
+  if (!s.owed) return false;
+  const bool for_key = s.key_ends;
+  s.owed = s.key_ends = s.sent_since_wait = false;
+  const bool key = w.sleep_until(s.deadline_ns, for_key) && for_key;
+  // A key that ends the wait early leaves the deadline ahead of the clock: the next delay
+  // starts its schedule afresh instead of sleeping out the rest of this one.
+  if (key) s.scheduled = false;
+  return key;
+}
 
 // A delay no key ends: ms more on the schedule, slept out later.
-void schedule_delay(DelaySchedule& s, const Waiting& w, int ms);
+template <class Waits>
+void schedule_delay(DelaySchedule& s, Waits& w, int ms) {
+  if (s.key_ends) pay_delay(s, w);  // a wait a key may end is not stretched by one it may not
+  add_to_schedule(s, w.now_ns(), ms);
+}
+
 // A delay that a key ends: true when a key did. Over an unchanged screen it is slept out with
 // the next wait that shows something.
-bool schedule_delay_or_key(DelaySchedule& s, const Waiting& w, int ms);
-// Sleeps out the delay owed; true when a key ended a wait that a key may end.
-bool pay_delay(DelaySchedule& s, const Waiting& w);
+template <class Waits>
+bool schedule_delay_or_key(DelaySchedule& s, Waits& w, int ms) {
+  if (s.owed && !s.key_ends) pay_delay(s, w);
+  add_to_schedule(s, w.now_ns(), ms);
+  s.key_ends = true;
+  // Nothing new on the screen since the last wait needs a wake-up at this one's end: it is
+  // slept out with the next wait that shows something, and a key that comes meanwhile still
+  // ends it then.
+  if (!s.sent_since_wait && !w.key_now()) return false;
+  return pay_delay(s, w);
+}
 
 // Keeps a presented frame that differs from the last one, once the delays owed have run out:
 // the new picture shows when they end, not before.
-void keep_new_frame(FrameCache& cache, DelaySchedule& s, const Waiting& w, const Frame& frame);
+template <class Waits>
+void keep_new_frame(FrameCache& cache, DelaySchedule& s, Waits& w, const Frame& frame) {
+  if (!frame_differs(cache, frame)) return;
+  pay_delay(s, w);
+  keep_frame(cache, frame);
+}
+
+// The waits of the browser's platform, until it runs on the console driver too.
+struct Waiting {
+  std::function<int64_t()> now_ns;
+  std::function<bool(int64_t deadline_ns, bool for_key)> sleep_until;
+  std::function<bool()> key_now;
+};

@@ -1,13 +1,17 @@
 // What this process's environment and the terminfo library say about its terminal.
+#include "console/terminal_environment.h"
+
 #include <curses.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "console/colour_tier.h"
+#include "console/cp437.h"
 
-// term.h defines names such as `lines` and `columns` as macros; none is used below.
+// term.h defines names such as `lines` and `columns` as macros: none is used below.
 
 TerminfoColour terminfo_colour(const std::string& term, int fd) {
   // With an error out-parameter setupterm reports a missing entry there instead of printing it;
@@ -44,4 +48,47 @@ TerminalEnvironment read_terminal_environment() {
     env.terminfo_rgb = entry.rgb;
   }
   return env;
+}
+
+bool terminal_usable(std::string& reason) {
+  const std::string message = "Zarnip has to be run in a terminal of at least 80 x 25 characters.";
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    reason = message;
+    return false;
+  }
+  winsize ws{};
+  int width = 0, height = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) width = ws.ws_col, height = ws.ws_row;
+  if (width == 0 && height == 0) {
+    // A terminal that does not know its size (a serial line): trust COLUMNS and LINES.
+    if (const char* c = std::getenv("COLUMNS")) width = std::atoi(c);
+    if (const char* l = std::getenv("LINES")) height = std::atoi(l);
+  }
+  if (width < screen_columns || height < screen_rows) {
+    reason = message;
+    return false;
+  }
+  return true;
+}
+
+TerminalSize query_size() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    return TerminalSize{ws.ws_col, ws.ws_row};
+  return TerminalSize{};
+}
+
+MachineCapabilities terminal_capabilities() {
+  MachineCapabilities caps;
+  caps.tier = choose_colour_tier(read_terminal_environment());
+  caps.utf8 = locale_is_utf8();
+  caps.size = query_size();
+  return caps;
+}
+
+std::string running_executable(const std::string& argv0) {
+  char* real = realpath("/proc/self/exe", nullptr);
+  std::string path = real ? std::string(real) : argv0;
+  std::free(real);
+  return path;
 }

@@ -10,6 +10,7 @@
 #include "questions/text_routines.h"
 #include "questions/trivia.h"
 #include "quiz/program.h"
+#include "quiz/score_line.h"
 #include "runtime/stop.h"
 
 namespace {
@@ -41,11 +42,7 @@ void draw_question(Program& p, const std::string& question_string) {
   GotoXY(c, 55, 3);
   if (!q.last_correct) {  // after a right answer the loop's own status line stays
     ClrEol(c);
-    Write(c, "Correct: ");
-    Write(c, static_cast<long>(q.no_correct));
-    Write(c, " out of ");
-    Write(c, static_cast<long>(q.NO_QUESTIONS_ASKED));
-    WriteLn(c);
+    write_score(c, q);
   }
   q.last_correct = false;
 

@@ -9,6 +9,7 @@
 #include "quiz/colour_setting.h"
 #include "quiz/dispatcher.h"
 #include "quiz/program.h"
+#include "quiz/score_line.h"
 #include "quiz/startup.h"
 #include "runtime/stop.h"
 #include "runtime/version.h"
@@ -18,15 +19,6 @@
 namespace {
 
 constexpr char escape_key = 27;
-
-// Writes "Correct: n out of m" and ends the line.
-void write_score(Console& c, const Quiz& q) {
-  Write(c, "Correct: ");
-  Write(c, static_cast<long>(q.no_correct));
-  Write(c, " out of ");
-  Write(c, static_cast<long>(q.NO_QUESTIONS_ASKED));
-  WriteLn(c);
-}
 
 // Waits for a digit from 1 to numchoice; Escape ends the quiz and "S" opens the configuration.
 void read_answer_key(Program& p) {

@@ -1,22 +1,14 @@
 #include "screens/car_track.h"
 
+#include "screens/signal_lamps.h"
+
 namespace {
 
 // Lights the three lamps in the given background colours, then parks the cursor out of the way.
 void show_aspect(Console& c, const Palette& palette, int top, int middle, int bottom) {
   if (!palette.color) return;  // a monochrome screen has no signal
   TextColor(c, 15);
-  struct Lamp {
-    int top_row;
-    int background;
-  };
-  for (Lamp lamp : {Lamp{9, top}, Lamp{12, middle}, Lamp{15, bottom}}) {
-    TextBackground(c, lamp.background);
-    for (int row = lamp.top_row; row <= lamp.top_row + 1; ++row) {
-      GotoXY(c, 65, row);
-      Write(c, "  ");
-    }
-  }
+  draw_lamps(c, top, middle, bottom);
   GotoXY(c, 80, 25);
 }
 
@@ -27,7 +19,7 @@ void show_green_aspect(Console& c, const Palette& palette) { show_aspect(c, pale
 void show_red_aspect(Console& c, const Palette& palette) { show_aspect(c, palette, 4, 0, 0); }
 
 bool signal_is_green(const Console& c) {
-  return cell(c.total_SCREEN, bottom_lamp_column, bottom_lamp_row).attrib == green_lamp_attrib;
+  return cell(c.total_SCREEN, signal_column, bottom_lamp_row).attrib == green_lamp_attrib;
 }
 
 void copy_track_rows(const total_screen_t& from, total_screen_t& to) {

@@ -15,8 +15,7 @@ constexpr int track_right_column = 55;
 // The car body (the title box of the title card).
 constexpr int body_left = 10, body_right = 41, body_top = 12, body_bottom = 15;
 
-// The bottom lamp's cell and its attribute when lit green (white on green).
-constexpr int bottom_lamp_column = 65, bottom_lamp_row = 15;
+// The bottom lamp's attribute when lit green (white on green).
 constexpr uint8_t green_lamp_attrib = 47;
 
 // The signal lit green at the bottom (the car may go).

@@ -20,6 +20,14 @@ int64_t until_next_second(const TimeOfDay& t) {
   return (100 - t.hundredths) * 10 + 1;
 }
 
+// How many times the seconds value changed from the time `from` to the later time `to`, when at
+// most `most` changes can have passed; a clock set back or far ahead counts as one change.
+int seconds_changes(const TimeOfDay& from, const TimeOfDay& to, int most) {
+  auto of_day = [](const TimeOfDay& t) { return (t.hour * 60 + t.minute) * 60 + t.second; };
+  const int passed = ((of_day(to) - of_day(from)) % 86'400 + 86'400) % 86'400;
+  return passed >= 1 && passed <= most ? passed : 1;
+}
+
 // The empty track after a pass, 600 to 2299 ms. Half the time (in colour) the signal clears at
 // the pause's 1000th ms after a wait of its own; the pause then resumes from that wait's
 // length, so it runs longer.
@@ -102,8 +110,8 @@ void screen_saver(Console& c, const Palette& palette, Randomizer& rng) {
   for (;;) {
     const TimeOfDay now = GetTime(c);
     if (now.second != start.second) {
+      changes += seconds_changes(start, now, 21 - changes);
       start = GetTime(c);
-      ++changes;
     }
     if (changes > 20) {
       start = GetTime(c);
@@ -112,9 +120,9 @@ void screen_saver(Console& c, const Palette& palette, Randomizer& rng) {
       changes = 0;
     }
     if (KeyPressed(c)) return;
-    // Sleep until a key comes or the seconds value has just changed; the count stays the same
-    // as if the clock were watched all the time.
-    wait_for_key(c, until_next_second(GetTime(c)));
+    // Sleep until a key comes or the seconds value has just changed for the 21st time; the
+    // count stays the same as if the clock were watched all the time.
+    wait_for_key(c, until_next_second(GetTime(c)) + int64_t{20 - changes} * 1000);
   }
 }
 

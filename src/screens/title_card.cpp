@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/version.h"
+#include "screens/signal_lamps.h"
 
 namespace {
 
@@ -69,15 +70,7 @@ void actual_draw_car(Console& c, const Palette& palette) {
   // The signal, all lamps lit; a monochrome screen has none.
   if (colour) {
     Window(c, 1, 2, 80, 25);
-    struct Lamp {
-      int top_row;
-      int background;
-    };
-    for (Lamp lamp : {Lamp{9, 4}, Lamp{12, 6}, Lamp{15, 2}}) {
-      TextBackground(c, lamp.background);
-      put_at(c, 65, lamp.top_row, "  ");
-      put_at(c, 65, lamp.top_row + 1, "  ");
-    }
+    draw_lamps(c, 4, 6, 2);
   }
 
   Window(c, 1, 1, 80, 25);

@@ -5,32 +5,11 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
-
-# The trivia statements and the digit that answers each one right.
-TRIVIA = {
-    "The Green Line car graveyard is at Riverside": "1",
-    "The song about Charley was originally for a political campaign": "1",
-    "The Boston T is the most expensive in the country": "2",
-    "Westbound is a sign you always get on the commuter rail": "2",
-    "The inspectors in those white vans are lazy": "2",
-    "There is an unused tunnel at Boylston Street": "1",
-    "They put people on the trains with sticks in Tokyo": "1",
-    "The singing conductor in the 80's was on the Red Line": "2",
-    "The Blue line has very old tracks": "2",
-    "The Red line is free on Sundays": "2",
-    "The surface Green Line is free OUTBOUND": "1",
-    "The surface D line is free INBOUND": "2",
-    "There is video advertising in the subway stops": "1",
-    "Musicians playing on the T have a T permit": "1",
-    "You can pay with dollar bills now on the green line cars": "2",
-    "Charlie on the MTA got on at Government Center station": "2",
-    "All the Green line cars go to Haymarket": "2",
-    "Commuter rail trains start at North Station or South Station": "1",
-    "Which stop can you not cross over for free on?": "4",
-    "Which stops are within walking distance?": "3",
-}
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit import answers  # noqa: E402
+from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.quiz import TRIVIA_KEYS, wait_for_question  # noqa: E402
+from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 WHITE, BLACK, GREEN = 15, 0, 2
 
@@ -54,18 +33,11 @@ def track_difference(before, after):
     return None
 
 
-def wait_for_question(t):
-    """Waits until a question stands at row 19 and the program waits for a key; returns it."""
-    t.wait_for(lambda s: s.text(19, 2).strip() != "", timeout=10, what="a question on row 19")
-    t.settle()
-    return t.text(19, 2).strip()
-
-
 def answer_right(t, checks, mono):
     """Answers questions until one is right, watching its reward animation."""
     for _ in range(60):
         question = wait_for_question(t)
-        key = TRIVIA.get(question, "1")
+        key = TRIVIA_KEYS.get(question, "1")
         before = track(t)
         t.send(key)
         # Within the animation's 1.1 s (1.7 s in monochrome) the sign must show.
@@ -136,15 +108,14 @@ def reward_length(t, key, before):
 def test_rewards_after_a_pause_keep_their_length(exe):
     """Two rewards, each answered after a few idle seconds, take their 1.10 s: the delay schedule
     starts afresh after a wait instead of catching up (0.02 s) or running late."""
-    import test_questions
-    test_questions.load_data()
+    answers.load_data()
     checks = Checks()
     lengths = []
     with ZarnipTerm(exe) as t:
         for _ in range(40):
             question = wait_for_question(t)
-            kind, digit, _ = test_questions.plan(question, t, checks)
-            key = TRIVIA.get(question) if kind == "trivia" else (str(digit) if digit else None)
+            kind, digit, _ = answers.plan(question, t, checks)
+            key = TRIVIA_KEYS.get(question) if kind == "trivia" else (str(digit) if digit else None)
             if key is None:
                 t.send("1")
                 t.wait_for(lambda s: s.text(19, 2).strip() != question, timeout=5,

@@ -6,8 +6,9 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zarnip_term import ESC, Checks, ZarnipTerm, clean_env, finish, run_tests  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.term import ESC, ZarnipTerm, clean_env  # noqa: E402
 
 
 def answer(exe, *args):

@@ -7,8 +7,10 @@ import stat
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.quiz import wait_for_question  # noqa: E402
+from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 TRAILER = 44955
 WHITE, BLACK, BLUE, RED = 15, 0, 1, 4
@@ -43,8 +45,7 @@ class Copy:
 
 def started(t):
     t.wait_text("Escape to Exit", row=1)
-    t.wait_for(lambda s: s.text(19, 2).strip() != "", what="a question on row 19")
-    t.settle()
+    wait_for_question(t)
 
 
 def configure(t, answer):

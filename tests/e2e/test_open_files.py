@@ -4,8 +4,10 @@ open, the lookups reopen theirs rather than add new ones, and none is left behin
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.quiz import wait_for_question  # noqa: E402
+from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 
 def handles_on(pid, path):
@@ -21,23 +23,14 @@ def handles_on(pid, path):
     return count
 
 
-def wait_for_question(t, asked):
-    """Waits for the whole question that follows `asked` counted answers."""
-    t.wait_for(lambda s: s.text(3, 55).rstrip().endswith(" out of %d" % asked)
-               and s.text(19, 2).strip() != "" and s.text(21, 10, 12) == "1  "
-               and " is correct!" not in s.text(25), timeout=20,
-               what="the question after %d answers" % asked)
-    t.settle(0.1)
-
-
 def test_only_the_lookup_handles_stay_open(exe):
     checks = Checks()
     with ZarnipTerm(exe) as t:
-        wait_for_question(t, 0)
+        wait_for_question(t, 0, quiet=0.1)
         seen = [handles_on(t.pid, t.exe)]
         for asked in range(1, 13):
             t.send("1")  # every question has a choice 1
-            wait_for_question(t, asked)
+            wait_for_question(t, asked, quiet=0.1)
             seen.append(handles_on(t.pid, t.exe))
         # The extra stop names from start-up on, the points of interest once one was asked.
         checks.true(all(1 <= n <= 2 for n in seen),

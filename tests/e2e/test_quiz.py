@@ -7,63 +7,23 @@ import signal
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zarnip_term import (DOWN, ESC, F1, F12, LEFT, PGDN, RIGHT, UP, Checks, ZarnipTerm,  # noqa: E402
-                         copy_executable, clean_env, finish, run_tests)
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.quiz import TRIVIA, cap, question_shown, status  # noqa: E402
+from kit.quiz import wait_for_question as wait_for_any_question  # noqa: E402
+from kit.term import (DOWN, ESC, F1, F12, LEFT, PGDN, RIGHT, UP, ZarnipTerm,  # noqa: E402
+                      clean_env, copy_executable)
 
 BLACK, BLUE, GREEN, GREY, YELLOW, WHITE = 0, 1, 2, 7, 14, 15
 
-# The trivia statements as they stand on row 19, with the right key and the echo on row 25.
-TRIVIA = {
-    "The Green Line car graveyard is at Riverside": ("1", "Yes"),
-    "The song about Charley was originally for a political campaign": ("1", "Yes"),
-    "The Boston T is the most expensive in the country": ("2", "No"),
-    "Westbound is a sign you always get on the commuter rail": ("2", "No"),
-    "The inspectors in those white vans are lazy": ("2", "No"),
-    "There is an unused tunnel at Boylston Street": ("1", "Yes"),
-    "They put people on the trains with sticks in Tokyo": ("1", "Yes"),
-    "The singing conductor in the 80's was on the Red Line": ("2", "No"),
-    "The Blue line has very old tracks": ("2", "No"),
-    "The Red line is free on Sundays": ("2", "No"),
-    "The surface Green Line is free OUTBOUND": ("1", "Yes"),
-    "The surface D line is free INBOUND": ("2", "No"),
-    "There is video advertising in the subway stops": ("1", "Yes"),
-    "Musicians playing on the T have a T permit": ("1", "Yes"),
-    "You can pay with dollar bills now on the green line cars": ("2", "No"),
-    "Charlie on the MTA got on at Government Center station": ("2", "No"),
-    "All the Green line cars go to Haymarket": ("2", "No"),
-    "Commuter rail trains start at North Station or South Station": ("1", "Yes"),
-    "Which stop can you not cross over for free on?": ("4", "copley"),
-    "Which stops are within walking distance?": ("3", "Reservoir and Chestnut Hill Avenue"),
-}
-TRIVIA_CHOICES = {
-    "Which stop can you not cross over for free on?": ["Park", "Kenmore", "Haymarket", "Copley"],
-    "Which stops are within walking distance?": [
-        "Haymarket and Central", "Harvard Avenue and Harvard Squ",
-        "Reservoir and Chestnut Hill Av", "Watertown Square and Waltham"],
-}
 TITLE = "Zarnip 1.01   A Boston Transit Quiz    "
 LABEL = '"S"=set color'
 HINT = "    Escape to Exit"
 
 
-def status(t):
-    return t.text(3, 55).rstrip()
-
-
-def question_shown(t):
-    """A whole question is on the screen: its text on row 19 and choice 1 on row 21."""
-    return t.text(19, 2).strip() != "" and t.text(21, 10, 12) == "1  "
-
-
 def wait_for_question(t, asked):
     """Waits for the question after `asked` answers; returns its text."""
-    want = " out of %d" % asked
-    t.wait_for(lambda s: question_shown(s) and status(s).endswith(want)
-               and " is correct!" not in s.text(25), timeout=20,
-               what="the next question with %d answers counted" % asked)
-    t.settle(0.1)
-    return t.text(19, 2).rstrip()
+    return wait_for_any_question(t, asked, quiet=0.1)
 
 
 def check_exit_screen(t, checks, percent, colour=True):
@@ -121,9 +81,9 @@ def test_fixed_layout_cell_by_cell(exe):
                 break
             checks.equal(line[:12], " " * 9 + "%d  " % n, "choice %d numbered from column 10" % n)
             checks.equal(t.cell(10, 20 + n).fg, WHITE, "choice %d in white" % n)
-        if question in TRIVIA_CHOICES:
-            for n, name in enumerate(TRIVIA_CHOICES[question], 1):
-                checks.equal(t.text(20 + n, 13).rstrip(), name, "trivia choice %d" % n)
+        if question in TRIVIA and len(TRIVIA[question].choices) > 2:
+            for n, name in enumerate(TRIVIA[question].choices, 1):
+                checks.equal(t.text(20 + n, 13).rstrip(), cap(name), "trivia choice %d" % n)
         checks.true(t.cursor_hidden(), "cursor hidden during the quiz")
         t.send(ESC)
         checks.equal(t.wait_exit(), 0, "exit code")
@@ -138,7 +98,7 @@ def test_trivia_answered_right_then_escape_shows_the_score(exe):
         while not trivia_done and asked < 80:
             question = wait_for_question(t, asked)
             if question in TRIVIA:
-                key, echo = TRIVIA[question]
+                key, echo = TRIVIA[question].key, TRIVIA[question].echo
                 t.send(key)
                 asked += 1
                 right += 1
@@ -247,7 +207,7 @@ def test_signals_from_outside_end_through_the_exit_screen(exe):
             question = wait_for_question(t, 0)
             asked = right = 0
             if question in TRIVIA:  # one right answer first, so the score is not 0
-                t.send(TRIVIA[question][0])
+                t.send(TRIVIA[question].key)
                 asked = right = 1
                 wait_for_question(t, 1)
             t.signal(sig)

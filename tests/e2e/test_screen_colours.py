@@ -6,8 +6,9 @@ import os
 import shutil
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zarnip_term import ZarnipTerm, copy_executable, run_tests  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.checks import run_tests  # noqa: E402
+from kit.term import ZarnipTerm, copy_executable  # noqa: E402
 
 
 def first_question(t):

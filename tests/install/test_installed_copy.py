@@ -17,8 +17,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from zarnip_term import ESC, Checks, ZarnipTerm, finish, run_tests  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 TRAILER = 44955
 BLUE, BLACK = 1, 0

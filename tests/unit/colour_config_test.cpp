@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "config/config_writer.h"
+#include "program_ending.h"
 #include "quiz/colour_setting.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
@@ -138,12 +139,7 @@ struct ConfigTest : ::testing::Test {
       for (uint8_t k : key_codes) self.type_code(k);
       key_codes.clear();
     };
-    std::string how = "returned";
-    try {
-      update_configuration(p);
-    } catch (const ProgramStop& s) {
-      how = "halt(" + std::to_string(s.code) + ")";
-    }
+    const std::string how = ending([this] { update_configuration(p); });
     vp.on_no_key = nullptr;
     return {how, asked};
   }
@@ -337,13 +333,7 @@ TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   FileFault fault(
       [](FileStep step, int32_t&) -> uint16_t { return step == FileStep::close ? 100 : 0; });
   vp.type("k");
-  std::string how = "returned";
-  try {
-    subway_car_color(p);
-  } catch (const ProgramStop& s) {
-    how = "halt(" + std::to_string(s.code) + ")";
-  }
-  EXPECT_EQ(how, "halt(0)");
+  EXPECT_EQ(ending([this] { subway_car_color(p); }), "halt(0)");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find.EXE file on disk ");
 }
 
@@ -357,13 +347,7 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     FileFault fault(
         [failing](FileStep step, int32_t&) -> uint16_t { return step == failing ? 100 : 0; });
     vp.type("k");
-    std::string how = "returned";
-    try {
-      subway_car_color(q);
-    } catch (const ProgramStop& s) {
-      how = "halt(" + std::to_string(s.code) + ")";
-    }
-    EXPECT_EQ(how, "halt(0)");
+    EXPECT_EQ(ending([&q] { subway_car_color(q); }), "halt(0)");
     EXPECT_EQ(text_at(q.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
   }
 }

@@ -5,11 +5,51 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/frame_writer.h"
 
 namespace {
+
+// Code page 437 as IBM defines it and Unicode publishes it, with the pictures of the control
+// codes 1-31 and 127 that the console shows (its code 0 is a blank): tests/support/cp437.tsv.
+std::vector<char32_t> standard_cp437() {
+  std::ifstream in(ZARNIP_SUPPORT_DIR "/cp437.tsv");
+  std::vector<char32_t> table;
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string code, unicode;
+    std::getline(fields, code, '\t');
+    std::getline(fields, unicode, '\t');
+    EXPECT_EQ(std::stoi(code, nullptr, 16), static_cast<int>(table.size())) << line;
+    table.push_back(static_cast<char32_t>(std::stoul(unicode.substr(2), nullptr, 16)));
+  }
+  return table;
+}
+
+// Every code, also those the quiz never draws, shows its standard glyph, and every glyph of the
+// upper half is read back as its code when typed.
+TEST(Cp437Unicode, EveryCodeShowsItsStandardGlyph) {
+  const std::vector<char32_t> table = standard_cp437();
+  ASSERT_EQ(table.size(), 256U);
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(static_cast<uint32_t>(cp437_to_unicode(static_cast<uint8_t>(code))),
+              static_cast<uint32_t>(table[code]))
+        << "code " << code;
+    std::string utf8, want;
+    append_cp437_utf8(utf8, static_cast<uint8_t>(code));
+    append_utf8(want, table[code]);
+    EXPECT_EQ(utf8, want) << "code " << code;
+    if (code >= 128) {
+      EXPECT_EQ(unicode_to_cp437(table[code]), code);
+    }
+  }
+}
 
 TEST(Cp437Ascii, NearestAsciiOfTheGlyphs) {
   struct Case {

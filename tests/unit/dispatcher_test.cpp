@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "program_ending.h"
 #include "question_fixture.h"
 #include "questions/trivia.h"
 #include "quiz/program.h"
@@ -49,12 +50,7 @@ struct Dispatcher : ::testing::Test {
   void ask() { ask_question(p); }
   // The stop code of a call that must end the quiz; -1 when it returned.
   int ask_expecting_stop() {
-    try {
-      ask();
-    } catch (const ProgramStop& s) {
-      return s.code;
-    }
-    return -1;
+    return stop_code([this] { ask(); });
   }
   std::string text(int row, int from, int to) const {
     return screen_text(p.console.total_SCREEN, row, from, to);

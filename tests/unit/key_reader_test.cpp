@@ -96,6 +96,26 @@ struct KeyReaderTest : ::testing::Test {
     return times;
   }
 
+  // A fresh colour quiz screen idling into the saver with the given draws, until a key at key_at.
+  void run_colour_saver(const DrawScript& draws, int64_t key_at) {
+    VirtualPlatform fresh;
+    platform = fresh;
+    p = Program{};
+    changes.clear();
+    start(true);
+    record_changes();
+    script(draws);
+    platform.type("1", key_at);
+    EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '1');
+  }
+
+  // The first moment the car stood at its place with its body in attrib.
+  std::optional<int64_t> first_home(uint8_t body) const {
+    for (const Shown& shown : changes)
+      if (car_at_home(shown.cells, body)) return shown.at;
+    return std::nullopt;
+  }
+
   void expect_quiz_screen_back() {
     EXPECT_TRUE(p.console.total_SCREEN == before);
     EXPECT_EQ(p.console.TextAttr, 0x1E);
@@ -137,8 +157,9 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
       if (key_just_before) {
         EXPECT_FALSE(animation_start().has_value());
         EXPECT_EQ(platform.now, key_at);  // returned the moment the key came
-        // The idle wait slept through the seconds instead of polling.
-        EXPECT_LE(platform.presents - presents_before, 3 * 22);
+        // One wait until the key instead of a wake-up every second: a look at the keyboard and
+        // the wait, a second look, ReadKey and theCursor.
+        EXPECT_LE(platform.presents - presents_before, 5);
       } else {
         ASSERT_TRUE(animation_start().has_value());
         EXPECT_GE(*animation_start(), twenty_first_change);
@@ -208,6 +229,11 @@ TEST_F(KeyReaderTest, ColourPassesStopAtTheRedSignalInTheirBodyColour) {
   EXPECT_EQ(cell(first->cells, 2, 7), cell(before, 1, 7));
   EXPECT_EQ(cell(first->cells, 55, 7), cell(before, 54, 7));
   EXPECT_EQ(cell(first->cells, 65, 15).attrib, 47);
+  // It leaves in the card's green body, whatever body colour was drawn for the pass (red).
+  for (int row = 12; row <= 15; ++row)
+    for (int column = 10; column <= 41; ++column)
+      ASSERT_EQ(cell(first->cells, column + 1, row), cell(before, column, row))
+          << "body cell (" << column << ", " << row << ")";
 
   // Pass 2 arrives with a blue body and stands 74 ms plus the stop.
   EXPECT_EQ(standing_times(0x1F, *s), std::vector<int64_t>{74 + 1350 + 620});
@@ -246,6 +272,46 @@ TEST_F(KeyReaderTest, SignalClearedDuringThePauseLetsTheNextCarThrough) {
   EXPECT_EQ(green_at - red_at, 1350 + 999 + 100);
   EXPECT_EQ(next_pass_at - green_at, 1501);
   expect_quiz_screen_back();
+}
+
+// At the pause's 1000th ms the signal clears on a draw of 0 or 1 of Random(4), so the next car
+// (magenta) goes through; on 2 or 3 it stays red and the next car stops.
+TEST_F(KeyReaderTest, SignalClearsDuringThePauseOnHalfTheDraws) {
+  for (int draw = 0; draw < 4; ++draw) {
+    SCOPED_TRACE("Random(4) gave " + std::to_string(draw));
+    run_colour_saver({{5, {0, 4}},
+                      {1700, {1000, 100}},
+                      {4, {draw}},
+                      {500, {100}},
+                      {1000, {250}},
+                      {300, {120}},
+                      {20, {1, 1}}},
+                     21'010 + 14'000);
+    const bool clears = draw < 2;
+    EXPECT_EQ(standing_times(0x5F, 0),
+              std::vector<int64_t>{clears ? 74 : int64_t{74 + 1350 + 620}});
+    expect_quiz_screen_back();
+  }
+}
+
+// One pass in twenty (a draw of 0 of Random(20)) waits a further Random(3000) ms on the empty
+// track before the next car comes.
+TEST_F(KeyReaderTest, RarePassWaitsAFurtherRandomThreeThousandMilliseconds) {
+  std::optional<int64_t> home[2];
+  for (int draw : {0, 1}) {
+    SCOPED_TRACE("Random(20) gave " + std::to_string(draw));
+    run_colour_saver({{5, {3, 1}},
+                      {1700, {100, 100}},
+                      {20, {draw, 1}},
+                      {3000, {2345}},
+                      {1000, {250}},
+                      {300, {120}}},
+                     21'010 + 14'000);
+    home[draw] = first_home(0x1F);  // the second car, blue
+    ASSERT_TRUE(home[draw].has_value());
+    expect_quiz_screen_back();
+  }
+  EXPECT_EQ(*home[0] - *home[1], 2345);
 }
 
 // Without colour there are no lamps and no recolouring, and every pass stops, the first one

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "config/palette.h"
+#include "program_ending.h"
 #include "questions/trivia.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
 #include "screen_text.h"
 #include "trailer_fixture.h"
 #include "transit/network_tables.h"
+#include "trivia_fixture.h"
 #include "virtual_platform.h"
 
 namespace {
@@ -46,12 +48,7 @@ struct QuizLoop : ::testing::Test {
   }
   // Runs one question cycle; the stop code if it ended the quiz, else -1.
   int cycle() {
-    try {
-      question_cycle(p);
-    } catch (const ProgramStop& s) {
-      return s.code;
-    }
-    return -1;
+    return stop_code([this] { question_cycle(p); });
   }
   std::string text(int row, int from, int to) const {
     return screen_text(p.console.total_SCREEN, row, from, to);
@@ -106,31 +103,14 @@ TEST_F(QuizLoop, TheFirstQuestionShowsAScoreOfNothing) {
 
 // Each row answered with its right key: the stored answer echoed and the score on green.
 TEST_F(QuizLoop, EachTriviaRowIsRightOnItsKeyAndEchoesTheStoredAnswer) {
-  struct Row {
-    int row;
-    char key;
-    const char* echo;
-  };
-  const Row table[] = {
-      {1, '1', "Yes"},     {2, '1', "Yes"},
-      {3, '2', "No"},      {4, '2', "No"},
-      {5, '2', "No"},      {6, '1', "Yes"},
-      {7, '1', "Yes"},     {8, '2', "No"},
-      {9, '2', "No"},      {10, '2', "No"},
-      {11, '1', "Yes"},    {12, '2', "No"},
-      {13, '1', "Yes"},    {14, '1', "Yes"},
-      {15, '2', "No"},     {16, '2', "No"},
-      {17, '2', "No"},     {18, '1', "Yes"},
-      {19, '4', "copley"}, {20, '3', "Reservoir and Chestnut Hill Avenue"},
-  };
   int n = 0;
-  for (const Row& r : table) {
+  for (const TriviaRow& r : trivia_rows()) {
     SCOPED_TRACE(r.row);
     ++n;
     rows = {r.row};
-    later(std::string(1, r.key));
+    later(std::to_string(r.right));
     ASSERT_EQ(cycle(), -1);
-    const std::string echo = std::string(r.echo) + " is correct!";
+    const std::string echo = r.right_text() + " is correct!";
     EXPECT_EQ(text(25, 2, 1 + static_cast<int>(echo.size())), echo);
     EXPECT_EQ(text(25, 2 + static_cast<int>(echo.size()), 80), std::string(79 - echo.size(), ' '));
     EXPECT_EQ(attr(2, 25), 0x70);
@@ -303,13 +283,7 @@ TEST_F(QuizLoop, TheKeyThatEndsTheScreenSaverCounts) {
       if (!question_screen && f.cells[18][1].character == 'T') question_screen = f.cells;
     };
     idle.type(k.key, 60'000);  // a minute of idling first
-    int stop = -1;
-    try {
-      question_cycle(q);
-    } catch (const ProgramStop& s) {
-      stop = s.code;
-    }
-    EXPECT_EQ(stop, k.stop);
+    EXPECT_EQ(stop_code([&] { question_cycle(q); }), k.stop);
     EXPECT_EQ(q.quiz.NO_QUESTIONS_ASKED, k.answered);
     EXPECT_GT(saver_frames, 0);
     EXPECT_TRUE(idle.keys.empty());

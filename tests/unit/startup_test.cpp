@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "program_ending.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
 #include "screen_text.h"
@@ -38,16 +39,8 @@ struct StartupTest : ::testing::Test {
   void run_exit_chain() { run_exit_chain(p); }
   // Runs Initvemo as main does: a stop unwinds, then the exit handlers run in turn.
   static std::string start(Program& q) {
-    std::string how = "returned";
-    try {
-      Initvemo(q);
-    } catch (const ProgramStop& s) {
-      how = "halt(" + std::to_string(s.code) + ")";
-      run_exit_chain(q);
-    } catch (const RuntimeError& e) {
-      how = "runtime error " + std::to_string(e.number);
-      run_exit_chain(q);
-    }
+    const std::string how = ending([&q] { Initvemo(q); });
+    if (how != "returned") run_exit_chain(q);
     return how;
   }
   static void run_exit_chain(Program& q) {

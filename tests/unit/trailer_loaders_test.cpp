@@ -4,8 +4,8 @@
 
 #include <map>
 #include <optional>
-#include <variant>
 
+#include "program_ending.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
 #include "trailer_fixture.h"
@@ -31,28 +31,6 @@ struct FaultScope {
           return fault->code;
         }) {}
 };
-
-// How a load ended.
-struct Returned {};
-using Outcome = std::variant<Returned, ProgramStop, RuntimeError>;
-
-template <typename F>
-Outcome run(F f) {
-  try {
-    f();
-    return Returned{};
-  } catch (const ProgramStop& s) {
-    return s;
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-}
-
-std::string describe(const Outcome& o) {
-  if (std::holds_alternative<Returned>(o)) return "returned";
-  if (auto* s = std::get_if<ProgramStop>(&o)) return "halt(" + std::to_string(s->code) + ")";
-  return "runtime error " + std::to_string(std::get<RuntimeError>(o).number);
-}
 
 struct LoaderTest : ::testing::Test {
   Program p;
@@ -144,7 +122,7 @@ TEST_F(LoaderTest, PointsIndexFailures) {
     use_executable(q, f.path());
     const int fds_before = open_fd_count();
     FaultScope scope(c.fault);
-    EXPECT_EQ(describe(run([&] { load_points_index_key_to_array(q.transit); })), c.outcome);
+    EXPECT_EQ(ending([&] { load_points_index_key_to_array(q.transit); }), c.outcome);
     EXPECT_EQ(q.transit.number_points_interest, c.points);
     EXPECT_EQ(open_fd_count(), fds_before) << "the index's handle is closed on every way out";
   }
@@ -192,7 +170,7 @@ TEST_F(LoaderTest, RouteDataFailurePaths) {
     const int fds_before = open_fd_count();
     {
       FaultScope scope(c.fault);
-      EXPECT_EQ(describe(run([&] { load_route_data(q.transit); })), c.outcome);
+      EXPECT_EQ(ending([&] { load_route_data(q.transit); }), c.outcome);
     }
     const Transit& t = q.transit;
     EXPECT_EQ(t.no_bus_records, c.bus);
@@ -213,14 +191,14 @@ TEST_F(LoaderTest, ExecutableTooShortForTheBusTimesStopsTheProgram) {
   std::vector<uint8_t> bytes(20000, 0);
   FixtureExecutable f(bytes);
   use_executable(p, f.path());
-  EXPECT_EQ(describe(run([&] { load_route_data(p.transit); })), "halt(0)");
+  EXPECT_EQ(ending([&] { load_route_data(p.transit); }), "halt(0)");
   EXPECT_EQ(p.transit.no_bus_records, 824);
 }
 
 TEST_F(LoaderTest, ExecutableTooShortForTheBusStopsStopsTheProgram) {
   FixtureExecutable f(std::vector<uint8_t>(12059, 0));
   use_executable(p, f.path());
-  EXPECT_EQ(describe(run([&] { load_route_data(p.transit); })), "halt(0)");
+  EXPECT_EQ(ending([&] { load_route_data(p.transit); }), "halt(0)");
   EXPECT_EQ(p.transit.no_bus_records, 0);
 }
 

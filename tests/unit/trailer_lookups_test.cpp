@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "program_ending.h"
 #include "quiz/program.h"
 #include "runtime/stop.h"
 #include "trailer_fixture.h"
@@ -127,21 +128,11 @@ TEST_F(LookupTest, ExtraStopThatCannotBePositionedOrReadIsAFatalIoError) {
   const int32_t real_size = p.transit.exe_size;
 
   p.transit.exe_size = 100;  // a position before the start of the file
-  try {
-    get_name(p.transit, 2);
-    FAIL() << "expected a run-time error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 156);
-  }
+  EXPECT_EQ(ending([&] { get_name(p.transit, 2); }), "runtime error 156");
 
   p.transit.exe_size = real_size;
   ASSERT_EQ(::truncate(f.path().c_str(), real_size - 13708 - 10), 0);  // the last record cut short
-  try {
-    get_name(p.transit, 1);
-    FAIL() << "expected a run-time error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 100);
-  }
+  EXPECT_EQ(ending([&] { get_name(p.transit, 1); }), "runtime error 100");
 }
 
 TEST_F(LookupTest, IssubwayComparesExactlyAndCutsTheArgumentToThirtyCharacters) {
@@ -176,20 +167,10 @@ TEST_F(LookupTest, ResetbrixOpensAtThePointsBlockOrStopsTheProgram) {
   EXPECT_EQ(p.transit.brix.fd, first_fd);
 
   p.transit.exe_size = 42903;  // the block would start before the file
-  try {
-    resetbrix(p.transit);
-    FAIL() << "expected a stop";
-  } catch (const ProgramStop& s) {
-    EXPECT_EQ(s.code, 0);
-  }
+  EXPECT_EQ(ending([&] { resetbrix(p.transit); }), "halt(0)");
 
   p.transit.exe_name = f.directory() + "/gone";
-  try {
-    resetbrix(p.transit);
-    FAIL() << "expected a stop";
-  } catch (const ProgramStop& s) {
-    EXPECT_EQ(s.code, 0);
-  }
+  EXPECT_EQ(ending([&] { resetbrix(p.transit); }), "halt(0)");
 }
 
 TEST_F(LookupTest, ReadPointReadsTheNumberedRecord) {
@@ -213,31 +194,16 @@ TEST_F(LookupTest, ReadPointOutsideTheBlockOrPastTheFileIsAFatalIoError) {
   resetbrix(p.transit);
   for (int16_t k : {int16_t{0}, int16_t{-1}, int16_t{263}, int16_t{32767}}) {
     SCOPED_TRACE(k);
-    try {
-      read_point(p.transit, k);
-      FAIL() << "expected a run-time error";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number, 100);
-    }
+    EXPECT_EQ(ending([&] { read_point(p.transit, k); }), "runtime error 100");
   }
   ASSERT_EQ(::truncate(f.path().c_str(), p.transit.exe_size - 42904 + 66 * 261 + 10), 0);
-  try {
-    read_point(p.transit, 262);
-    FAIL() << "expected a run-time error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 100);
-  }
+  EXPECT_EQ(ending([&] { read_point(p.transit, 262); }), "runtime error 100");
 }
 
 TEST_F(LookupTest, ReadPointWithoutResetbrixIsFileNotOpen) {
   FixtureExecutable f(contents);
   use_executable(p, f.path());
-  try {
-    read_point(p.transit, 1);
-    FAIL() << "expected a run-time error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 103);
-  }
+  EXPECT_EQ(ending([&] { read_point(p.transit, 1); }), "runtime error 103");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "quiz/dispatcher.h"
 #include "quiz/program.h"
+#include "trivia_fixture.h"
 
 namespace {
 
@@ -36,39 +37,10 @@ struct Trivia : ::testing::Test {
   }
 };
 
-// Every row of the table: its statement as stored, its choices and the text of its right one.
-struct Row {
-  int row;
-  const char* statement;
-  int right;
-  const char* right_text;
-};
-const Row rows[] = {
-    {1, "The Green Line car graveyard is at Riverside", 1, "Yes"},
-    {2, "The song about Charley was originally for a political campaign", 1, "Yes"},
-    {3, "The Boston T is the most expensive in the country", 2, "No"},
-    {4, "Westbound is a sign you always get on the commuter rail", 2, "No"},
-    {5, "The inspectors in those white vans are lazy", 2, "No"},
-    {6, "There is an unused tunnel at Boylston Street", 1, "Yes"},
-    {7, "They put people on the trains with sticks in Tokyo", 1, "Yes"},
-    {8, "The singing conductor in the 80's was on the Red Line", 2, "No"},
-    {9, "The Blue line has very old tracks", 2, "No"},
-    {10, "The Red line is free on Sundays", 2, "No"},
-    {11, "The surface Green Line is free OUTBOUND", 1, "Yes"},
-    {12, "The surface D line is free INBOUND", 2, "No"},
-    {13, "There is video advertising in the subway stops", 1, "Yes"},
-    {14, "Musicians playing on the T have a T permit", 1, "Yes"},
-    {15, "You can pay with dollar bills now on the green line cars", 2, "No"},
-    {16, "Charlie on the MTA got on at Government Center station", 2, "No"},
-    {17, "All the Green line cars go to Haymarket", 2, "No"},
-    {18, "Commuter rail trains start at North Station or South Station", 1, "Yes"},
-    {19, "Which stop can you not cross over for free on?", 4, "copley"},
-    {20, "Which stops are within walking distance?", 3, "Reservoir and Chestnut Hill Avenue"},
-};
-
 TEST_F(Trivia, EachRowAsksItsStatementWithItsChoicesAndRightAnswer) {
   p.quiz.NO_QUESTIONS_ASKED = 7;
-  for (const Row& r : rows) {
+  ASSERT_EQ(trivia_rows().size(), 20U);
+  for (const TriviaRow& r : trivia_rows()) {
     SCOPED_TRACE(r.row);
     EXPECT_EQ(p.quiz.trivia.other[r.row], r.statement);
     next_row = r.row;
@@ -77,22 +49,15 @@ TEST_F(Trivia, EachRowAsksItsStatementWithItsChoicesAndRightAnswer) {
     ASSERT_TRUE(ask());
     EXPECT_EQ(d.question_string, r.statement);
     EXPECT_EQ(p.quiz.correct, r.right);
-    EXPECT_EQ(p.quiz.answers[p.quiz.correct], r.right_text);
+    EXPECT_EQ(p.quiz.answers[p.quiz.correct], r.right_text());
     EXPECT_TRUE(p.quiz.trivia.other[r.row].empty());
     EXPECT_EQ(p.quiz.HISTORY_ARRAY[8].question_type, 4);
     EXPECT_EQ(p.quiz.secondcorrect, 0);
     EXPECT_EQ(p.quiz.thirdcorrect, 0);
-    if (r.row < 19) {
-      EXPECT_EQ(p.quiz.numchoice, 2);
-      EXPECT_EQ(p.quiz.answers[1], "Yes");
-      EXPECT_EQ(p.quiz.answers[2], "No");
-    } else {
-      EXPECT_EQ(p.quiz.numchoice, 4);
-    }
+    EXPECT_EQ(p.quiz.numchoice, r.row < 19 ? 2 : 4);
+    ASSERT_EQ(r.choices.size(), p.quiz.numchoice);
+    for (size_t n = 1; n <= r.choices.size(); ++n) EXPECT_EQ(p.quiz.answers[n], r.choices[n - 1]);
   }
-  EXPECT_EQ(p.quiz.answers[1], "Haymarket and Central");
-  EXPECT_EQ(p.quiz.answers[2], "Harvard Avenue and Harvard Square");
-  EXPECT_EQ(p.quiz.answers[4], "Watertown Square and Waltham");
 }
 
 TEST_F(Trivia, RowNineteenOffersFourStopsInLowerCase) {

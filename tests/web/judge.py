@@ -1,5 +1,5 @@
 """Judges the question on a screen the browser test read back, by the same rules and the same
-data/*.tsv as the terminal's end-to-end tests (tests/e2e/test_questions.py and test_quiz.py).
+data/*.tsv as the terminal's end-to-end tests (tests/kit/answers.py and quiz.py).
 
 Reads one JSON object a line, {"rows": [25 strings of 80 characters]}, and answers each with
 {"kind": ..., "digit": n or null, "wrong": n or null, "echoes": [...], "problems": [...]}: a
@@ -10,10 +10,10 @@ import json
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
-import test_questions  # noqa: E402
-from test_quiz import TRIVIA  # noqa: E402
-from zarnip_term import Checks  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit import answers  # noqa: E402
+from kit.checks import Checks  # noqa: E402
+from kit.quiz import TRIVIA, cap  # noqa: E402
 
 
 class Screen:
@@ -31,21 +31,20 @@ def judge(rows):
     screen = Screen(rows)
     checks = Checks()
     question = screen.text(19, 2).rstrip()
-    kind, digit, echoes = test_questions.plan(question, screen, checks)
+    kind, digit, echoes = answers.plan(question, screen, checks)
     if kind == "trivia" and question in TRIVIA:
-        key, echo = TRIVIA[question]
-        digit, echoes = int(key), {echo}
+        digit, echoes = int(TRIVIA[question].key), {TRIVIA[question].echo}
     # A digit that answers wrong, when the screen tells every right one.
     wrong = None
     if digit is not None:
-        shown = test_questions.choices(screen, test_questions.count_choices(screen))
+        shown = answers.choices(screen, answers.count_choices(screen))
         if kind == "line":
-            name = test_questions.between(question, "What line is ", " a stop on?")
-            stops = test_questions.SHOWN_STOP.get(name, set()) & test_questions.SUBWAY
-            right = {i for stop in stops for i in test_questions.line_choices_right(stop, shown)}
+            name = answers.between(question, "What line is ", " a stop on?")
+            stops = answers.SHOWN_STOP.get(name, set()) & answers.SUBWAY
+            right = {i for stop in stops for i in answers.line_choices_right(stop, shown)}
         elif kind == "point":
             right = {i for i, c in enumerate(shown, 1)
-                     if any(test_questions.cap(e) == c for e in echoes)}
+                     if any(cap(e) == c for e in echoes)}
         else:
             right = {digit}
         wrong = next((i for i in range(1, len(shown) + 1) if i not in right), None)
@@ -54,7 +53,7 @@ def judge(rows):
 
 
 def main():
-    test_questions.load_data()
+    answers.load_data()
     for line in sys.stdin:
         print(json.dumps(judge(json.loads(line)["rows"])), flush=True)
 

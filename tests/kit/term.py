@@ -1,11 +1,11 @@
-"""Runs build/zarnip in a pseudo-terminal and reads its screen back cell by cell.
+"""Runs the program in a pseudo-terminal and reads its screen back cell by cell.
 
 A test starts the program with ZarnipTerm(path), feeds keys with send(), waits for what it
 expects with wait_for()/wait_text(), and reads cells with cell()/text(). Every run works on a
 copy of the executable in a fresh temporary directory (the configuration screen rewrites the
 file it runs from), so runs never touch the build or each other.
 
-    with ZarnipTerm(sys.argv[1]) as t:
+    with ZarnipTerm(exe) as t:
         t.wait_text("Escape to Exit", row=1)
         t.send(ESC)
         assert t.wait_exit() == 0
@@ -20,7 +20,6 @@ import shutil
 import signal
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import time
@@ -143,6 +142,16 @@ def terminating_signals():
     return found
 
 
+def fresh_settings():
+    """The settings of a new pseudo-terminal: what the program found and must give back."""
+    master, slave = os.openpty()
+    try:
+        return termios.tcgetattr(slave)
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
 def copy_executable(path):
     """Copies the executable into a new temporary directory; returns (dir, copy)."""
     directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
@@ -249,6 +258,14 @@ class ZarnipTerm:
             timeout = 0.0
         return got
 
+    def drain(self, seconds):
+        """Feeds the screen whatever the program writes for the next `seconds`."""
+        end = time.monotonic() + seconds
+        while (left := end - time.monotonic()) > 0 and self.pump(left):
+            pass
+        if (left := end - time.monotonic()) > 0:
+            time.sleep(left)
+
     def _check_exit(self):
         if self.exit_code is None:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
@@ -315,6 +332,10 @@ class ZarnipTerm:
     def signal(self, sig):
         os.kill(self.pid, sig)
 
+    def set_size(self, cols, rows):
+        """Resizes the terminal (the kernel tells the program with SIGWINCH)."""
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
     def settings(self):
         """The terminal's settings (the master reads those of the program's side)."""
         return termios.tcgetattr(self.fd)
@@ -360,57 +381,23 @@ class ZarnipTerm:
         raise TestFailure(message + "\n" + self.dump())
 
 
-class Checks:
-    """Collects differences so a test reports all of them, then exits non-zero if any."""
+class Recorder:
+    """Stands between the pty reader and the screen emulator, keeping every chunk read with its
+    time; on_chunk(time) is called after each."""
 
-    def __init__(self):
-        self.failures = []
+    def __init__(self, term):
+        self.inner = term.stream
+        self.chunks = []  # (monotonic seconds, bytes)
+        self.on_chunk = None
+        term.stream = self
 
-    def equal(self, got, want, what):
-        if got != want:
-            self.failures.append("%s: got %r, want %r" % (what, got, want))
-        return got == want
+    def feed(self, data):
+        now = time.monotonic()
+        self.inner.feed(data)
+        self.chunks.append((now, bytes(data)))
+        if self.on_chunk:
+            self.on_chunk(now)
 
-    def true(self, cond, what):
-        if not cond:
-            self.failures.append(what)
-        return bool(cond)
-
-    def cells(self, term, row, col_from, text, fg, bg, what):
-        """Each cell from (col_from, row) holds text's characters in fg on bg."""
-        ok = True
-        for i, ch in enumerate(text):
-            c = term.cell(col_from + i, row)
-            if (c.char, c.fg, c.bg) != (ch, fg, bg):
-                self.failures.append("%s: cell (%d,%d) is %r, want %r in %d on %d" % (
-                    what, col_from + i, row, c, ch, fg, bg))
-                ok = False
-                break
-        return ok
-
-
-def run_tests(tests, exe):
-    """Runs each test(exe) and reports; exits 1 if any failed."""
-    failed = 0
-    for test in tests:
-        name = test.__name__
-        start = time.monotonic()
-        try:
-            test(exe)
-        except Exception as e:  # report every kind of failure and go on with the next test
-            failed += 1
-            print("FAIL %s (%.2f s)\n%s: %s" % (name, time.monotonic() - start,
-                                                type(e).__name__, e))
-        else:
-            print("ok   %s (%.2f s)" % (name, time.monotonic() - start))
-    print("%d of %d passed" % (len(tests) - failed, len(tests)))
-    sys.exit(1 if failed else 0)
-
-
-def finish(checks, term=None):
-    """Raises with every collected difference (and the screen) if there were any."""
-    if checks.failures:
-        message = "\n".join(checks.failures)
-        if term is not None:
-            message += "\n" + term.dump()
-        raise TestFailure(message)
+    def since(self, t0):
+        """(time, size in bytes) of each chunk from t0 on."""
+        return [(t, len(data)) for t, data in self.chunks if t >= t0]

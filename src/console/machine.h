@@ -1,0 +1,49 @@
+#pragma once
+// What the console driver needs of a real machine: show a frame, wait, hand over the bytes the
+// keys sent, the clocks, and what the machine can show. The terminal and the browser each
+// implement it; the driver (console_driver.h) does the rest once for both. The driver calls the
+// machine; the machine never calls the driver.
+#include <cstddef>
+#include <cstdint>
+
+#include "console/colour_tier.h"
+#include "console/frame_writer.h"
+#include "console/platform.h"
+
+// What the machine found at start: how it shows colour and glyphs, and its size.
+struct MachineCapabilities {
+  ColourTier tier = ColourTier::truecolor;
+  bool utf8 = true;
+  TerminalSize size;
+};
+
+class Machine {
+ public:
+  // A wait with no deadline.
+  static constexpr int64_t forever_ns = INT64_MAX;
+
+  virtual ~Machine() = default;
+
+  // Shows frame in the blink phase blink_on: the machine sends what changed since the frame it
+  // showed last. True when anything went out.
+  virtual bool show(const Frame& frame, bool blink_on) = 0;
+  // Acts on what happened meanwhile (a resize, a return from being stopped) and says whether the
+  // screen still shows what was sent; false: the next frame has to be shown whole.
+  virtual bool screen_kept() = 0;
+  // Sleeps until input arrives, something wakes the machine, or the monotonic deadline_ns
+  // (forever_ns: no deadline). With for_input false the machine need not wake for input. True
+  // when it woke before the deadline: input may be waiting.
+  virtual bool wait(int64_t deadline_ns, bool for_input) = 0;
+  // Takes up to capacity bytes of key input that are waiting, without waiting, and the monotonic
+  // millisecond they arrived; 0 when none wait.
+  virtual size_t read_input(char* buffer, size_t capacity, int64_t& arrived_ms) = 0;
+  // Throws the program's stop once the machine is told to end (a stop signal, a hang-up).
+  virtual void check_stop() = 0;
+  // True once that stop was thrown: nobody is there to answer any more.
+  virtual bool stopping() const = 0;
+  // The monotonic clock, in nanoseconds.
+  virtual int64_t now_ns() = 0;
+  // The wall-clock time of day.
+  virtual TimeOfDay time_of_day() = 0;
+  virtual MachineCapabilities capabilities() const = 0;
+};
