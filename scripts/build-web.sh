@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser edition into build-web/site/, a static folder to serve as it is:
-# index.html, the page script and theme, zarnip.js and zarnip.wasm (the quiz with its packed
-# data), and the terminal widget's files. Needs Debian's emscripten and npm (for the widget).
+# index.html, its style sheet and scripts (the console drawn on a canvas, the VGA font's glyphs
+# made from Debian's console-data), zarnip.js and zarnip.wasm (the quiz with its packed data),
+# the web app manifest with its icons, and the service worker that keeps the site for offline
+# play. Needs Debian's emscripten, console-data and npm (for the browser test's packages).
 # The web preset of CMakePresets.json does the work; the trailer comes from the gcc preset's
 # packer (build/trailer.bin).
 #   scripts/build-web.sh && python3 -m http.server -b 127.0.0.1 -d build-web/site

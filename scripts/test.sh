@@ -8,6 +8,8 @@
 #   clang      build-clang/ with clang++ 14, warnings as errors; the tests but e2e
 #   tidy       build-tidy/: clang-tidy 14 with the repo's .clang-tidy on every file of src/ and
 #              tools/ as it compiles (CXX_CLANG_TIDY)
+#   reproducible  two builds of the tree in two folders give the same program, launcher and .deb
+#              (scripts/check-reproducible.sh)
 #   web        build-web/: the browser edition built with Emscripten, and its ctest: the site
 #              played in headless Chromium
 # As root it first installs what the stages need (scripts/install-deps.sh) and skips nothing;
@@ -153,6 +155,7 @@ if have clang++-14; then
 else
   skip "clang build" "clang 14 is not installed (clang-14)"
 fi
+stage reproducible env ZARNIP_JOBS="$jobs" scripts/check-reproducible.sh
 # The browser edition: built with Emscripten (the trailer from the gcc build), then played in
 # headless Chromium beside the other test runs.
 if have emcc && have chromium && have npm; then

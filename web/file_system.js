@@ -18,9 +18,23 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) {
       var mount = stream.node.mount;
       if (!mount.type.syncfs) return wakeUp(0);  // nothing lies beyond memory
-      mount.type.syncfs(mount, false, function(err) {
-        wakeUp(err ? {{{ cDefine('EIO') }}} : 0);
-      });
+      // A storage that is full or refused may answer with an error, throw, or never answer:
+      // each is a failed save, and the program goes on (a wait without end would freeze it).
+      var answered = false;
+      var answer = function(errno) {
+        if (answered) return;
+        answered = true;
+        clearTimeout(timer);
+        wakeUp(errno);
+      };
+      var timer = setTimeout(function() { answer({{{ cDefine('EIO') }}}); }, 10000);
+      try {
+        mount.type.syncfs(mount, false, function(err) {
+          answer(err ? {{{ cDefine('EIO') }}} : 0);
+        });
+      } catch (e) {
+        answer({{{ cDefine('EIO') }}});
+      }
     });
   },
 

@@ -1,42 +1,150 @@
-// The page's side of the quiz: an 80 x 25 terminal widget in the VGA colours, and the hand-over
-// that the web platform of the program (zarnip.js) reads as Module.zarnip.
+// The page's side of the quiz: the console on its canvas, fitted to the window; keys from the
+// keyboard or the key bar as the bytes a terminal sends; what the quiz says, in a live region for
+// screen readers; and the hand-over that the program (zarnip.js) reads as Module.zarnip.
+'use strict';
 (function () {
-  const term = new Terminal({
-    cols: 80,
-    rows: 25,
-    theme: vgaTheme,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-    fontSize: 18,
-    cursorStyle: 'underline',
-    cursorBlink: false,  // a blinking cursor would keep a timer running while the quiz waits
-    scrollback: 0,
-    disableStdin: false,
-  });
-  term.open(document.getElementById('terminal'));
-  term.focus();
-  document.addEventListener('click', () => term.focus());
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const notice = document.getElementById('notice');
+  const spoken = document.getElementById('spoken');
+  const keyBar = document.getElementById('keybar');
+  const screen = makeConsole(canvas, vgaFont);
+  window.zarnipConsole = screen;  // the cells and cursor shown, for whoever reads the screen back
 
-  // Keys typed into the widget, as bytes, each chunk with the time it arrived; wake ends the
-  // program's wait when it waits for a key.
+  function tell(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+
+  // Opened as a file, the browser will not load the program: say how to serve it.
+  if (location.protocol === 'file:') {
+    tell('Zarnip has to be served by a web server, not opened as a file. In the folder that ' +
+      'holds this page run: python3 -m http.server -b 127.0.0.1 8000 - then open ' +
+      'http://127.0.0.1:8000/ in the browser.');
+    stage.hidden = true;
+    document.getElementById('bar').hidden = true;
+    return;
+  }
+
+  // ---- the console fills the space the window leaves it beside the bars ----
+  const bars = [notice, keyBar, document.getElementById('bar')];
+  function fit() {
+    const style = getComputedStyle(stage);
+    const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const height = document.documentElement.clientHeight - parseFloat(style.paddingTop) -
+      parseFloat(style.paddingBottom) - bars.reduce((sum, bar) => sum + bar.offsetHeight, 0);
+    screen.fit(width, height, window.devicePixelRatio || 1);
+  }
+  const watch = new ResizeObserver(fit);
+  for (const element of [document.documentElement, ...bars]) watch.observe(element);
+  // A zoom or a move to another screen changes the pixel ratio alone.
+  function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  }
+  watchRatio();
+  fit();
+
+  // ---- keys: bytes for the program ----
   const zarnip = {
-    write: (bytes) => term.write(bytes),
-    input: [],
+    present: screen.present,
+    input: [],  // {bytes, time} in arrival order
     wake: null,
+    announce: say,
+    offer: offerKeys,
   };
   const encoder = new TextEncoder();
-  term.onData((data) => {
-    zarnip.input.push({bytes: encoder.encode(data), time: performance.now()});
+  function send(text) {
+    zarnip.input.push({ bytes: encoder.encode(text), time: performance.now() });
     if (zarnip.wake) zarnip.wake();
+  }
+
+  // The keys a terminal sends for them. F5, F11 and F12 stay the browser's (reload, full
+  // screen, developer tools), as does Tab.
+  const SPECIAL = {
+    Enter: '\r', Escape: '\x1b', Backspace: '\x7f', ArrowUp: '\x1b[A', ArrowDown: '\x1b[B',
+    ArrowRight: '\x1b[C', ArrowLeft: '\x1b[D', Home: '\x1b[H', End: '\x1b[F', Insert: '\x1b[2~',
+    Delete: '\x1b[3~', PageUp: '\x1b[5~', PageDown: '\x1b[6~', F1: '\x1bOP', F2: '\x1bOQ',
+    F3: '\x1bOR', F4: '\x1bOS', F6: '\x1b[17~', F7: '\x1b[18~', F8: '\x1b[19~', F9: '\x1b[20~',
+    F10: '\x1b[21~',
+  };
+  document.addEventListener('keydown', (e) => {
+    // Shortcuts with Ctrl, Alt or Meta are the browser's (reload, close, history, ...).
+    if (e.ctrlKey || e.altKey || e.metaKey || e.isComposing) return;
+    // Enter and Space on a button press the button.
+    if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
+    let text = SPECIAL[e.key];
+    if (text === undefined && e.key.length === 1 && e.key >= ' ' && e.key <= '~') text = e.key;
+    if (text === undefined) return;
+    e.preventDefault();
+    send(text);
+  });
+  canvas.focus();
+
+  // ---- the key bar: the keys the screen takes, for a touch screen ----
+  const LABELS = {
+    S: ['S', 'S: set color'], '\x1b': ['Esc', 'Escape: end the quiz'], Y: ['Y', 'Y: color'],
+    N: ['N', 'N: monochrome'], '\r': ['Enter', 'Enter: go on'],
+  };
+  let offered = null;
+  function offerKeys(keys) {
+    if (keys === offered) return;
+    offered = keys;
+    keyBar.replaceChildren(...Array.from(keys, (key) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      const [label, name] = LABELS[key] || [key, `Answer ${key}`];
+      button.textContent = label;
+      button.setAttribute('aria-label', name);
+      button.dataset.key = key;
+      return button;
+    }));
+  }
+  keyBar.addEventListener('click', (e) => {
+    const button = e.target.closest('button');
+    if (button) send(button.dataset.key);
+  });
+  const touch = matchMedia('(pointer: coarse)');
+  const showKeyBar = () => { keyBar.hidden = !touch.matches; };
+  touch.addEventListener('change', showKeyBar);
+  showKeyBar();
+
+  // ---- what the quiz says, for a screen reader: the last few things, newest last ----
+  function say(text) {
+    const line = document.createElement('p');
+    line.textContent = text;
+    spoken.append(line);
+    while (spoken.childElementCount > 3) spoken.firstElementChild.remove();
+  }
+
+  // ---- full screen ----
+  const full = document.getElementById('fullscreen');
+  if (!document.fullscreenEnabled) full.hidden = true;
+  full.addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+    canvas.focus();
+  });
+  document.addEventListener('fullscreenchange', () => {
+    full.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   });
 
-  const status = document.getElementById('status');
-  window.zarnipTerm = term;  // the widget's buffer, for whoever reads the screen back
+  // ---- the program ----
   window.Module = {
     zarnip,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    onAbort: (what) => {
-      status.textContent = 'Zarnip stopped: ' + what + ' Reload the page to start again.';
-    },
+    onAbort: (what) => tell(`Zarnip stopped: ${what} Reload the page to start again.`),
   };
+  const program = document.createElement('script');
+  program.src = 'zarnip.js';
+  program.onerror = () => tell('Zarnip could not be loaded. Check the connection and reload the page.');
+  document.body.append(program);
+
+  // Kept for playing offline once the page has been here.
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
 })();

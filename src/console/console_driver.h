@@ -5,6 +5,7 @@
 // moment a lone Escape is settled.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/frame_pacing.h"
 #include "console/key_decoder.h"
@@ -27,6 +28,8 @@ class ConsoleDriver : public Platform {
   TimeOfDay time_of_day() override;
   bool monochrome() override;
   std::string executable_path() override;
+  void announce(std::string_view text) override { machine_.announce(text); }
+  void offer_keys(std::string_view keys) override { machine_.offer_keys(keys); }
 
  private:
   // What the delay schedule waits with: the machine's clock, this driver's sleep, a look at the

@@ -4,7 +4,6 @@
 // schedule of the delays.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 #include "console/frame_writer.h"
 #include "console/platform.h"
@@ -93,10 +92,3 @@ void keep_new_frame(FrameCache& cache, DelaySchedule& s, Waits& w, const Frame& 
   pay_delay(s, w);
   keep_frame(cache, frame);
 }
-
-// The waits of the browser's platform, until it runs on the console driver too.
-struct Waiting {
-  std::function<int64_t()> now_ns;
-  std::function<bool(int64_t deadline_ns, bool for_key)> sleep_until;
-  std::function<bool()> key_now;
-};

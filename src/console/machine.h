@@ -5,6 +5,7 @@
 // machine; the machine never calls the driver.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "console/colour_tier.h"
 #include "console/frame_writer.h"
@@ -46,4 +47,8 @@ class Machine {
   // The wall-clock time of day.
   virtual TimeOfDay time_of_day() = 0;
   virtual MachineCapabilities capabilities() const = 0;
+  // What the program says for a screen reader and the keys the screen takes (Platform's calls
+  // of the same names); a machine without a reader or on-screen keys ignores them.
+  virtual void announce(std::string_view text) { (void)text; }
+  virtual void offer_keys(std::string_view keys) { (void)keys; }
 };

@@ -1,8 +1,10 @@
 #pragma once
-// The one seam between the program and the machine: keys, clock, delays and presenting the
-// cell buffer. The terminal implements it for real; tests use the virtual platform.
+// The one seam between the program and the machine: keys, clock, delays, presenting the cell
+// buffer, and what the screen says and takes in other forms than cells. The terminal implements
+// it for real; tests use the virtual platform.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 
@@ -43,4 +45,10 @@ class Platform {
   virtual bool monochrome() = 0;
   // The path of the running executable, reopened by the program to read its trailer.
   virtual std::string executable_path() = 0;
+  // Says in words what a sighted player now reads on the screen, for a screen reader; a
+  // machine without one (the terminal) ignores it.
+  virtual void announce(std::string_view text) { (void)text; }
+  // The keys the screen now takes, as the key codes they give ("123S\x1b"), for a machine that
+  // offers keys on its screen (a touch screen's key bar); others ignore it.
+  virtual void offer_keys(std::string_view keys) { (void)keys; }
 };

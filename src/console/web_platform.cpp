@@ -3,21 +3,31 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
-#include <string_view>
+#include <cmath>
 
 #include "console/wall_clock.h"
 
 // The bodies of EM_JS are JavaScript, which the C++ formatter would break.
 // clang-format off
 
-// The page keeps the widget and the keys typed into it in Module.zarnip: write(bytes) shows
-// bytes, input holds {bytes, time} chunks in arrival order, and wake, while set, ends a wait.
+// The page keeps what it draws and the keys typed in Module.zarnip: present(changes, column, row,
+// visible) draws the cells that changed (index, character, attribute, three numbers a cell) and
+// the cursor, input holds {bytes, time} chunks in arrival order, and wake, while set, ends a wait.
 
-// Shows bytes of terminal output in the widget (the widget parses them later: copy them).
-EM_JS(void, web_write, (const char* data, int size), {
-  Module.zarnip.write(HEAPU8.slice(data, data + size));
+// Hands the page the cells that changed and the cursor (the page reads them at once).
+EM_JS(void, web_present, (const int32_t* changes, int count, int column, int row, int visible), {
+  Module.zarnip.present(HEAP32.subarray(changes >> 2, (changes >> 2) + 3 * count), column, row,
+                        visible != 0);
+});
+
+// Says text in the page's live region, for a screen reader.
+EM_JS(void, web_announce, (const char* text, int size), {
+  Module.zarnip.announce(UTF8ToString(text, size));
+});
+
+// Shows the keys the screen takes on the page's key bar.
+EM_JS(void, web_offer_keys, (const char* keys, int size), {
+  Module.zarnip.offer(UTF8ToString(keys, size));
 });
 
 // Takes up to capacity bytes of the oldest chunk of key input and the time it arrived; gives the
@@ -37,19 +47,20 @@ EM_JS(int, web_next_input, (char* buffer, int capacity, double* arrived), {
 });
 
 // One wait: ends after timeout_ms (never when negative) or, with for_key, as soon as a key
-// arrives. The program's stack is put aside meanwhile (ASYNCIFY), so the page runs on.
-EM_ASYNC_JS(void, web_wait, (double timeout_ms, int for_key), {
+// arrives; gives 1 when a key ended it. The program's stack is put aside meanwhile (ASYNCIFY),
+// so the page runs on.
+EM_ASYNC_JS(int, web_wait, (double timeout_ms, int for_key), {
   const zarnip = Module.zarnip;
-  if (for_key && zarnip.input.length > 0) return;
-  await new Promise((resolve) => {
+  if (for_key && zarnip.input.length > 0) return 1;
+  return await new Promise((resolve) => {
     let timer = null;
-    const done = () => {
+    const done = (woken) => {
       if (timer !== null) clearTimeout(timer);
       zarnip.wake = null;
-      resolve();
+      resolve(woken);
     };
-    if (for_key) zarnip.wake = done;
-    if (timeout_ms >= 0) timer = setTimeout(done, timeout_ms);
+    if (for_key) zarnip.wake = () => done(1);
+    if (timeout_ms >= 0) timer = setTimeout(() => done(0), timeout_ms);
   });
 });
 
@@ -85,96 +96,63 @@ EM_ASYNC_JS(int, web_mount_storage, (const char* dir), {
 
 // clang-format on
 
-WebPlatform::WebPlatform(const std::string& storage_dir, std::string program_path)
-    : program_path_(std::move(program_path)) {
+WebMachine::WebMachine(const std::string& storage_dir) {
+  changes_.reserve(3 * screen_columns * screen_rows);
   web_mount_storage(storage_dir.c_str());
-  waiting_.now_ns = [] { return static_cast<int64_t>(emscripten_get_now() * 1e6); };
-  waiting_.sleep_until = [this](int64_t deadline_ns, bool for_key) {
-    return sleep_until(static_cast<double>(deadline_ns) / 1e6, for_key);
-  };
-  waiting_.key_now = [this] {
-    take_input();
-    return decoder_.has_key();
-  };
 }
 
-void WebPlatform::take_input() {
-  char buffer[256];
-  double arrived = 0;
-  while (const int n = web_next_input(buffer, sizeof buffer, &arrived))
-    decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), static_cast<int64_t>(arrived));
-  decoder_.tick(static_cast<int64_t>(emscripten_get_now()));
-}
-
-void WebPlatform::present_last() {
-  const bool blink_on = blink_shows_foreground(static_cast<int64_t>(emscripten_get_now()));
-  if (!frame_due(frame_, shown_, blink_on)) return;
-  const std::string bytes = write_frame(shown_, frame_to_send(frame_, blink_on),
-                                        ColourTier::truecolor, blink_on, TerminalSize{});
-  if (bytes.empty()) return;
-  web_write(bytes.data(), static_cast<int>(bytes.size()));
-  schedule_.sent_since_wait = true;
-}
-
-void WebPlatform::present(const Frame& frame) {
-  // Called at every Delay(1) and KeyPressed: an unchanged frame costs one comparison.
-  keep_new_frame(frame_, schedule_, waiting_, frame);
-  present_last();
-}
-
-bool WebPlatform::sleep_until(double deadline_ms, bool for_key) {
-  constexpr double forever = std::numeric_limits<double>::infinity();
-  while (true) {
-    present_last();  // moves the blink on
-    take_input();
-    if (for_key && decoder_.has_key()) return true;
-    const double now = emscripten_get_now();
-    if (now >= deadline_ms) return decoder_.has_key();
-    double wake_at = deadline_ms;
-    if (const auto d = decoder_.deadline()) wake_at = std::min(wake_at, static_cast<double>(*d));
-    if (frame_.blinking && frame_.have)
-      wake_at =
-          std::min(wake_at, static_cast<double>(next_blink_change(static_cast<int64_t>(now))));
-    web_wait(wake_at == forever ? -1.0 : std::max(0.0, wake_at - now), for_key ? 1 : 0);
+bool WebMachine::show(const Frame& frame, bool blink_on) {
+  changes_.clear();
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int column = 1; column <= screen_columns; ++column) {
+      const pc_char c = cell(frame.cells, column, row);
+      const int bg = (c.attrib >> 4) & 7;
+      // A blinking cell shows its background in the blink's dark half.
+      const int fg = (c.attrib & 0x80) && !blink_on ? bg : c.attrib & 15;
+      const auto shown = static_cast<uint16_t>(c.character | (bg << 12) | (fg << 8));
+      const int index = (row - 1) * screen_columns + (column - 1);
+      uint16_t& on_page = page_.cells[static_cast<size_t>(index)];
+      if (page_.valid && on_page == shown) continue;
+      on_page = shown;
+      changes_.insert(changes_.end(), {index, c.character, shown >> 8});
+    }
   }
+  const bool cursor_moved = frame.cursor_column != page_.cursor_column ||
+                            frame.cursor_row != page_.cursor_row ||
+                            frame.cursor_visible != page_.cursor_visible;
+  if (page_.valid && changes_.empty() && !cursor_moved) return false;
+  page_.valid = true;
+  page_.cursor_column = frame.cursor_column;
+  page_.cursor_row = frame.cursor_row;
+  page_.cursor_visible = frame.cursor_visible;
+  web_present(changes_.data(), static_cast<int>(changes_.size() / 3), frame.cursor_column,
+              frame.cursor_row, frame.cursor_visible ? 1 : 0);
+  return true;
 }
 
-bool WebPlatform::key_pressed() {
-  pay_delay();
-  if (!shown_.valid) present_last();
-  take_input();
-  return decoder_.has_key();
+bool WebMachine::wait(int64_t deadline_ns, bool for_input) {
+  const double timeout_ms =
+      deadline_ns == forever_ns
+          ? -1.0
+          : std::max(0.0, std::ceil(static_cast<double>(deadline_ns - now_ns()) / 1e6));
+  return web_wait(timeout_ms, for_input ? 1 : 0) != 0;
 }
 
-bool WebPlatform::wait_key(int64_t timeout_ms) {
-  pay_delay();
-  return sleep_until(emscripten_get_now() + static_cast<double>(std::max<int64_t>(0, timeout_ms)),
-                     true);
+size_t WebMachine::read_input(char* buffer, size_t capacity, int64_t& arrived_ms) {
+  double arrived = 0;
+  const int n = web_next_input(buffer, static_cast<int>(capacity), &arrived);
+  arrived_ms = static_cast<int64_t>(arrived);
+  return static_cast<size_t>(n);
 }
 
-uint8_t WebPlatform::read_key() {
-  pay_delay();
-  if (!decoder_.has_key()) sleep_until(std::numeric_limits<double>::infinity(), true);
-  return decoder_.take();
+int64_t WebMachine::now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
+
+TimeOfDay WebMachine::time_of_day() { return local_time_of_day(); }
+
+void WebMachine::announce(std::string_view text) {
+  web_announce(text.data(), static_cast<int>(text.size()));
 }
 
-void WebPlatform::delay(int ms) { schedule_delay(schedule_, waiting_, ms); }
-
-bool WebPlatform::delay_or_key(int ms) { return schedule_delay_or_key(schedule_, waiting_, ms); }
-
-bool WebPlatform::pay_delay() { return ::pay_delay(schedule_, waiting_); }
-
-int64_t WebPlatform::now_ms() {
-  pay_delay();
-  return static_cast<int64_t>(emscripten_get_now());
+void WebMachine::offer_keys(std::string_view keys) {
+  web_offer_keys(keys.data(), static_cast<int>(keys.size()));
 }
-
-TimeOfDay WebPlatform::time_of_day() {
-  pay_delay();
-  return local_time_of_day();
-}
-
-// The widget shows every colour.
-bool WebPlatform::monochrome() { return false; }
-
-std::string WebPlatform::executable_path() { return program_path_; }

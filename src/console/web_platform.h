@@ -1,50 +1,48 @@
 #pragma once
-// The console in a web page: frames go to the page's terminal widget (xterm.js) in true colour,
-// the widget's key bytes come back through the key decoder, and every wait is one asynchronous
-// wait that a key or the deadline ends, so the page's event loop runs meanwhile.
+// The browser machine under the console driver: the page draws the cells itself, so a frame
+// goes to it as the cells that changed (blink already applied) and the cursor; the page's key
+// bytes come back as input, and every wait is one asynchronous wait that a key or the deadline
+// ends, so the page's event loop runs meanwhile. What the quiz says and the keys it takes go to
+// the page's live region and key bar.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "console/frame_pacing.h"
-#include "console/frame_writer.h"
-#include "console/key_decoder.h"
-#include "console/platform.h"
+#include "console/machine.h"
 
-class WebPlatform : public Platform {
+class WebMachine : public Machine {
  public:
   // Mounts storage_dir on the browser's storage (IndexedDB) and loads what an earlier visit
   // kept there. Without storage the directory still works, but nothing in it can be flushed:
   // a flush (fsync) fails, as on a disk that refuses writes.
-  WebPlatform(const std::string& storage_dir, std::string program_path);
-  WebPlatform(const WebPlatform&) = delete;
-  WebPlatform& operator=(const WebPlatform&) = delete;
+  explicit WebMachine(const std::string& storage_dir);
+  WebMachine(const WebMachine&) = delete;
+  WebMachine& operator=(const WebMachine&) = delete;
 
-  void present(const Frame& frame) override;
-  bool key_pressed() override;
-  bool wait_key(int64_t timeout_ms) override;
-  uint8_t read_key() override;
-  void delay(int ms) override;
-  bool delay_or_key(int ms) override;
-  int64_t now_ms() override;
+  bool show(const Frame& frame, bool blink_on) override;
+  bool screen_kept() override { return page_.valid; }
+  bool wait(int64_t deadline_ns, bool for_input) override;
+  size_t read_input(char* buffer, size_t capacity, int64_t& arrived_ms) override;
+  void check_stop() override {}  // a page is closed, never told to stop
+  bool stopping() const override { return false; }
+  int64_t now_ns() override;
   TimeOfDay time_of_day() override;
-  bool monochrome() override;
-  std::string executable_path() override;
+  MachineCapabilities capabilities() const override { return {}; }  // every colour, 80 x 25
+  void announce(std::string_view text) override;
+  void offer_keys(std::string_view keys) override;
 
  private:
-  // Feeds the key bytes the page has collected to the decoder, each at the time it arrived.
-  void take_input();
-  // Sleeps out the delay owed; true when a key ended a wait that a key may end.
-  bool pay_delay();
-  // Sleeps until deadline_ms (or, with for_key, until a key waits), moving the blink on
-  // meanwhile; returns whether a key waits.
-  bool sleep_until(double deadline_ms, bool for_key);
-  // Sends the last frame again as the clock now wants it.
-  void present_last();
+  // What the page shows: each cell as character | attribute << 8, the blink applied.
+  struct PageScreen {
+    bool valid = false;
+    std::array<uint16_t, screen_columns * screen_rows> cells{};
+    int cursor_column = 0, cursor_row = 0;
+    bool cursor_visible = false;
+  };
 
-  std::string program_path_;
-  ShownScreen shown_;
-  KeyDecoder decoder_;
-  FrameCache frame_;
-  DelaySchedule schedule_;
-  Waiting waiting_;  // the clock, the sleep and the look at the input, lent to the schedule
+  PageScreen page_;
+  std::vector<int32_t> changes_;  // index, character, attribute of each cell sent
 };

@@ -18,6 +18,7 @@ namespace {
 // Ends the quiz: the line at the cursor, the cursor shown, then the exit procedure.
 [[noreturn]] void all_for_today(Console& c) {
   WriteLn(c, "that's all for today!");
+  c.platform->announce("that's all for today!");
   theCursor(c, true);
   halt(0);
 }
@@ -40,11 +41,14 @@ void draw_question(Program& p, const std::string& question_string) {
   Window(c, 1, 1, 80, 25);
 
   GotoXY(c, 55, 3);
+  std::string words;
   if (!q.last_correct) {  // after a right answer the loop's own status line stays
     ClrEol(c);
     write_score(c, q);
+    words = score_text(q) + ". ";
   }
   q.last_correct = false;
+  q.question_words = question_string;
 
   GotoXY(c, 2, 19);
   TextColor(c, 15);
@@ -58,7 +62,11 @@ void draw_question(Program& p, const std::string& question_string) {
     Write(c, "  ");
     Write(c, cap(q.answers[q.x]));
     if (row < 25) WriteLn(c);  // a line end on the last row would scroll the screen
+    std::string said = cap(q.answers[q.x]);
+    said.erase(said.find_last_not_of(' ') + 1);  // "True " is said "True"
+    q.question_words.append(" ").append(std::to_string(q.x)).append(": ").append(said).append(".");
   }
+  c.platform->announce(words + q.question_words);
 }
 
 }  // namespace

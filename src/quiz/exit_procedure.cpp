@@ -1,5 +1,7 @@
 #include "quiz/exit_procedure.h"
 
+#include <string>
+
 #include "console/console.h"
 #include "quiz/program.h"
 
@@ -26,13 +28,16 @@ void Myexit(Program& p) {
   GotoXY(c, 36, 10);
   WriteLn(c, "Zarnip");
   GotoXY(c, 36, 12);
+  long percent = 0;
   if (p.quiz.NO_QUESTIONS_ASKED == 0) {
     WriteLn(c, "Your score is 0 Percent");
   } else {
+    percent = score_percent(p.quiz.no_correct, p.quiz.NO_QUESTIONS_ASKED);
     Write(c, "Your score is ");
-    Write(c, score_percent(p.quiz.no_correct, p.quiz.NO_QUESTIONS_ASKED));
+    Write(c, percent);
     WriteLn(c, " Percent");
   }
+  c.platform->announce("Zarnip. Your score is " + std::to_string(percent) + " Percent.");
 
   c.TextAttr = p.exit.savetextattr;
   Window(c, 1, 1, 80, 25);

@@ -25,23 +25,25 @@ void read_answer_key(Program& p) {
   Console& c = p.console;
   Quiz& q = p.quiz;
   const char last_choice = static_cast<char>('0' + q.numchoice);
+  std::string keys;
+  for (char digit = '1'; digit <= last_choice && digit <= '9'; ++digit) keys += digit;
+  keys += "S\x1b";
   for (;;) {
+    c.platform->offer_keys(keys);
     q.just_had_configuration = false;
     q.ch = rreadkey(p.console, p.palette, p.rng);
     if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
       ReadKey(c);
       q.ch = ' ';
     }
+    q.just_had_configuration = q.ch == 'S' || q.ch == 's';
+    // Escape on the configuration screen ends the quiz as it does here.
+    if (q.just_had_configuration && !update_configuration(p)) q.ch = escape_key;
     if (q.ch == escape_key) {
       theCursor(c, true);
       halt(0);
     }
-    if (q.ch == 'S' || q.ch == 's') {
-      update_configuration(p);
-      q.just_had_configuration = true;
-    } else {
-      q.just_had_configuration = false;
-    }
+    if (q.just_had_configuration) c.platform->announce(q.question_words);  // the question is back
     const bool in_choice_list = q.ch >= '1' && q.ch <= last_choice;
     if (in_choice_list && !q.just_had_configuration) return;
   }
@@ -62,6 +64,7 @@ void reward_right_answer(Program& p) {
   GotoXY(c, 55, 3);
   ClrEol(c);
   write_score(c, q);
+  c.platform->announce(q.answers[q.correct] + " is correct! " + score_text(q) + ".");
   q.last_correct = true;
   TextBackground(c, p.palette.bbblue);
   subway_car(p.console, p.palette, p.rng);
@@ -70,6 +73,7 @@ void reward_right_answer(Program& p) {
 // Writes the run-time error report at the cursor the exit procedure left.
 void report_runtime_error(Program& p, int number) {
   WriteLn(p.console, "Runtime error " + std::to_string(number));
+  p.console.platform->announce("Runtime error " + std::to_string(number));
   present(p.console);
 }
 
@@ -157,7 +161,7 @@ int run_zarnip(Program& p) {
   } catch (const RuntimeError& error) {
     code = runtime_error = error.number;
   } catch (const std::bad_alloc&) {
-    code = runtime_error = 203;  // heap overflow
+    code = runtime_error = result_code::heap_overflow;
   } catch (...) {
     unexpected = std::current_exception();  // still leave through the handlers
   }

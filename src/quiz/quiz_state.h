@@ -17,6 +17,8 @@ struct Quiz {
   std::array<std::string, 7> answers{};
   uint8_t correct = 0, secondcorrect = 0, thirdcorrect = 0;
   uint8_t numchoice = 0;
+  // The question and its numbered choices, as a screen reader says them.
+  std::string question_words;
 
   char ch = 0;
   std::string answer;

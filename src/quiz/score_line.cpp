@@ -1,9 +1,12 @@
 #include "quiz/score_line.h"
 
+std::string score_text(const Quiz& q) {
+  std::string text = "Correct: ";
+  text.append(std::to_string(q.no_correct)).append(" out of ");
+  return text.append(std::to_string(q.NO_QUESTIONS_ASKED));
+}
+
 void write_score(Console& c, const Quiz& q) {
-  Write(c, "Correct: ");
-  Write(c, static_cast<long>(q.no_correct));
-  Write(c, " out of ");
-  Write(c, static_cast<long>(q.NO_QUESTIONS_ASKED));
+  Write(c, score_text(q));
   WriteLn(c);
 }

@@ -4,12 +4,15 @@ installed `zarnip` (the launcher) run in a pseudo-terminal by an unprivileged us
 with a temporary HOME when the test runs as root). First run makes the user's copy, S then N
 stores monochrome in it, a second run keeps it, an upgrade (a copy made by an older version)
 replaces the copy and keeps the setting; a missing HOME and an unwritable data directory are
-refused with a message. With dpkg-deb on the machine, `cpack -G DEB` packs the same tree.
+refused with a message; the uninstall takes away every file it put in place. The installed
+programs are stripped, the launcher in games/ and the program in libexec/zarnip/. With dpkg-dev
+on the machine, packaging/make-deb.sh packs the same tree into a Debian package.
 
-    test_installed_copy.py BUILD_DIR CMAKE CPACK
+    test_installed_copy.py BUILD_DIR CMAKE
 """
 
 import glob
+import gzip
 import os
 import pwd
 import shutil
@@ -23,7 +26,16 @@ from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 TRAILER = 44955
 BLUE, BLACK = 1, 0
-BUILD, CMAKE, CPACK = sys.argv[1], sys.argv[2], sys.argv[3]
+BUILD, CMAKE = sys.argv[1], sys.argv[2]
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# What the install lays out under its prefix.
+INSTALLED = ("games/zarnip", "libexec/zarnip/zarnip", "share/man/man6/zarnip.6.gz",
+             "share/doc/zarnip/README.md", "share/doc/zarnip/copyright",
+             "share/doc/zarnip/changelog.gz", "share/applications/zarnip.desktop",
+             "share/metainfo/invalid.zarnip.zarnip.metainfo.xml",
+             "share/icons/hicolor/scalable/apps/zarnip.svg",
+             "share/icons/hicolor/16x16/apps/zarnip.png",
+             "share/icons/hicolor/256x256/apps/zarnip.png")
 
 
 def read(path):
@@ -75,11 +87,12 @@ def started(t):
 
 
 def install(root):
-    """Installs the build under root/stage with the prefix /usr; returns the stage."""
+    """Installs the build under root/stage with the prefix /usr; returns the stage. As one
+    component, so its manifest is not the build's install_manifest.txt of a real install."""
     stage = os.path.join(root, "stage")
     env = dict(os.environ, DESTDIR=stage)
-    subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr"], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr", "--component", "Unspecified"],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
     # Readable by everyone, as a package's files are, whatever the umask of this run.
     for top, dirs, files in os.walk(stage):
         for name in dirs + files:
@@ -89,28 +102,53 @@ def install(root):
     return stage
 
 
+def keeps_symbols():
+    """True for the debug and sanitizer builds, which ship their programs unstripped."""
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+        cache = dict(line.strip().split("=", 1) for line in f
+                     if "=" in line and not line.startswith(("#", "//")))
+    return (cache.get("CMAKE_BUILD_TYPE:STRING") == "Debug"
+            or cache.get("ZARNIP_SANITIZE:BOOL", "OFF").upper() in ("ON", "1", "TRUE", "YES"))
+
+
+def sections(path):
+    """The names of an ELF file's sections, as readelf lists them."""
+    out = subprocess.run(["readelf", "-SW", path], capture_output=True, text=True, check=True).stdout
+    return {line.split("]", 1)[1].split()[0] for line in out.splitlines()
+            if line.strip().startswith("[") and "]" in line and line.split("]", 1)[1].split()}
+
+
 def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
     checks = Checks()
     root = tempfile.mkdtemp(prefix="zarnip-install-e2e-")
     os.chmod(root, 0o755)
     try:
         stage = install(root)
-        launcher = os.path.join(stage, "usr/bin/zarnip")
+        launcher = os.path.join(stage, "usr/games/zarnip")
         installed = os.path.join(stage, "usr/libexec/zarnip/zarnip")
-        for f in ("usr/bin/zarnip", "usr/libexec/zarnip/zarnip", "usr/share/man/man6/zarnip.6",
-                  "usr/share/doc/zarnip/README.md"):
-            checks.true(os.path.isfile(os.path.join(stage, f)), "installed: " + f)
+        for f in INSTALLED:
+            checks.true(os.path.isfile(os.path.join(stage, "usr", f)), "installed: " + f)
         checks.true(read(installed) == read(os.path.join(BUILD, "pristine", "zarnip")),
-                    "the installed program is the packed build, unstripped, set to colour")
+                    "the installed program is the packed build, set to colour")
+        if shutil.which("readelf") and not keeps_symbols():
+            for f in (launcher, installed):
+                found = sections(f)
+                checks.true(".symtab" not in found and ".debug_info" not in found
+                            and ".gnu_debuglink" in found, "stripped, with a debuglink: %s" % f)
+        man = read(os.path.join(stage, "usr/share/man/man6/zarnip.6.gz"))
+        checks.equal((man[3] & 0x08, man[4:8]), (0, bytes(4)), "the man page's gzip: no name, no time")
+        checks.true(gzip.decompress(man) == read(os.path.join(BUILD, "zarnip.6")), "the man page")
         player = Player(root)
         copy = os.path.join(player.data, "zarnip")
 
-        # 1. --version and --help answer without making a copy.
+        # 1. --version and --help (-V, -h) answer without making a copy.
         code, out, _ = player.run(launcher, ["--version"])
         checks.equal((code, out), (0, "zarnip 1.01\n"), "zarnip --version")
         code, out, _ = player.run(launcher, ["--help"])
         checks.true(code == 0 and out.startswith("Usage: zarnip"), "zarnip --help: %r" % out[:40])
-        checks.true(not os.path.exists(player.data), "no copy made for --help or --version")
+        checks.equal(player.run(launcher, ["-V"])[:2], (0, "zarnip 1.01\n"), "zarnip -V")
+        checks.equal(player.run(launcher, ["-h"])[:2], (0, out), "zarnip -h")
+        checks.true(not os.path.exists(player.data), "no copy made for the help or the version")
 
         # 2. First run: the copy is made, colour as installed; S then N stores monochrome.
         with player.play(launcher) as t:
@@ -167,28 +205,185 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         checks.equal(code, 1, "unwritable data directory: exit code")
         checks.true(("cannot create %s/zarnip" % locked) in err and "Permission denied" in err,
                     "unwritable data directory: message %r" % err)
+
+        # 6. The uninstall takes every installed file and Zarnip's own folders, nothing else.
+        manifest = os.path.join(BUILD, "install_manifest_Unspecified.txt")
+        subprocess.run([CMAKE, "-DMANIFEST=" + manifest, "-P",
+                        os.path.join(SOURCE, "packaging", "uninstall.cmake")],
+                       env=dict(os.environ, DESTDIR=stage), check=True, stdout=subprocess.DEVNULL)
+        left = sorted(os.path.relpath(os.path.join(top, name), stage)
+                      for top, dirs, files in os.walk(stage) for name in files)
+        checks.equal(left, [], "after the uninstall: no file left")
+        for gone in ("usr/libexec/zarnip", "usr/share/doc/zarnip"):
+            checks.true(not os.path.exists(os.path.join(stage, gone)), "after the uninstall: no " + gone)
+        checks.true(os.path.isdir(os.path.join(stage, "usr/games")), "shared folders stay")
+        checks.true(os.path.isfile(copy), "the uninstall leaves the player's copy")
         finish(checks)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
 
-def test_cpack_builds_a_debian_package(_):
+def find_installed(stage):
+    """The launcher and the program of the staged install, wherever the layout puts them."""
+    pristine = read(os.path.join(BUILD, "pristine", "zarnip"))
+    launcher = program = None
+    for top, _, files in os.walk(stage):
+        if "zarnip" in files:
+            path = os.path.join(top, "zarnip")
+            if read(path) == pristine:
+                program = path
+            else:
+                launcher = path
+    return launcher, program
+
+
+def own(path, player):
+    """Gives path (and what is under it) to the player, as if the player had made it."""
+    for top, dirs, files in os.walk(path):
+        for name in dirs + files:
+            os.lchown(os.path.join(top, name), player.uid, player.gid)
+    os.lchown(path, player.uid, player.gid)
+
+
+def test_the_launcher_runs_only_a_copy_it_made(_):
+    """The attacks on the launcher, each as the player meets it."""
+    checks = Checks()
+    root = tempfile.mkdtemp(prefix="zarnip-install-attacks-")
+    os.chmod(root, 0o755)
+    try:
+        launcher, installed = find_installed(install(root))
+        player = Player(root)
+        copy = os.path.join(player.data, "zarnip")
+        marker = os.path.join(root, "planted-ran")
+        planted = "#!/bin/sh\ntouch %s\n" % marker
+
+        def plays(what, **env):
+            with player.play(launcher, **env) as t:
+                started(t)
+                t.send(ESC)
+                checks.equal(t.wait_exit(), 0, what + ": the quiz played")
+
+        def refused(what, said, code_err, made=None):
+            code, err = code_err
+            checks.equal(code, 1, what + ": exit code")
+            checks.true(said in err, what + ": message %r" % err)
+            if made:
+                checks.true(not os.path.exists(made), what + ": nothing made at " + made)
+
+        def run_as_caller(**env):
+            """The launcher run by whoever runs the test, not the player."""
+            full = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+            full.update({k: v for k, v in env.items() if v is not None})
+            p = subprocess.run([launcher], env=full, capture_output=True, text=True,
+                               stdin=subprocess.DEVNULL, timeout=20, cwd=root)
+            return p.returncode, p.stderr
+
+        # A HOME that belongs to another user: root with the player's HOME (sudo without -H),
+        # or, when the test is not root, the caller with root's /.
+        other_home = player.home if os.getuid() == 0 else "/"
+        refused("a HOME of another user", "belongs to", run_as_caller(HOME=other_home),
+                made=os.path.join(player.home, ".local"))
+        # A relative HOME makes nothing under the current directory.
+        refused("a relative HOME", "not an absolute path", run_as_caller(HOME="rel"),
+                made=os.path.join(root, "rel"))
+
+        # A data directory others may write, with a script planted in it.
+        shared = os.path.join(root, "shared")
+        os.makedirs(os.path.join(shared, "zarnip"))
+        with open(os.path.join(shared, "zarnip", "zarnip"), "w") as f:
+            f.write(planted)
+        os.chmod(os.path.join(shared, "zarnip", "zarnip"), 0o755)
+        for mode in (0o777, 0o770):
+            os.chmod(shared, 0o777)
+            os.chmod(os.path.join(shared, "zarnip"), mode)
+            if os.getuid() == 0 and mode == 0o770:
+                own(shared, player)  # the player's own directory, but group-writable
+            code, _, err = player.run(launcher, XDG_DATA_HOME=shared)
+            refused("a shared data directory (%o)" % mode, "cannot use %s/zarnip" % shared,
+                    (code, err))
+            checks.true(not os.path.exists(marker), "the planted script did not run (%o)" % mode)
+
+        # First run, monochrome stored.
+        with player.play(launcher) as t:
+            started(t)
+            t.send("S")
+            t.wait_text("Color? Y/N", row=14, col=30)
+            t.send("N")
+            t.wait_for(lambda s: "KELVO" not in s.row_text(12), what="the quiz screen back")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "first run: exit code")
+        stored = [0]  # the setting the copy holds
+
+        def attack(what, change, kept=True):
+            """change, then a run: it plays the installed program, the setting kept or not."""
+            change()
+            if os.getuid() == 0:
+                own(player.data, player)
+            plays(what)
+            checks.true(not os.path.exists(marker), what + ": nothing planted ran")
+            if kept is None:  # damaged: whatever Boolean stood where the setting was read
+                stored[0] = read(copy)[-TRAILER] if read(copy)[-TRAILER] in (0, 1) else 1
+            elif not kept:
+                stored[0] = 1
+            want = bytearray(read(installed))
+            want[-TRAILER] = stored[0]
+            checks.true(read(copy) == bytes(want), what + ": the copy is the installed program" +
+                        (", the setting kept" if kept else ""))
+
+        def mono():
+            return bytearray(read(copy))
+
+        def write(path, data, mode=0o755):
+            with open(path, "wb") as f:
+                f.write(data)
+            os.chmod(path, mode)
+
+        attack("a byte of the copy's program changed",
+               lambda: write(copy, bytes(mono()[:100]) + b"X" + bytes(mono()[101:])))
+
+        def stale():
+            write(os.path.join(player.data, ".zarnip-Ab3dE9"), b"half a copy")
+        attack("a temporary copy a killed run left", stale)
+        checks.equal(sorted(os.listdir(player.data)), ["version", "zarnip"],
+                     "the temporary copy went")
+
+        def huge_version():
+            with open(os.path.join(player.data, "version"), "wb") as f:
+                f.truncate(3 << 30)
+        attack("a version file of 3 GiB", huge_version)
+
+        # A rebuild under the same version: one byte of the program's build notes differs.
+        rebuilt = bytearray(read(installed))
+        at = rebuilt.find(b"GCC: (")
+        checks.true(at > 0, "the program carries its compiler's note")
+        rebuilt[at] = ord("g")
+        attack("a rebuild under the same version", lambda: write(installed, bytes(rebuilt)))
+        attack("the copy cut short", lambda: write(copy, bytes(mono()[:len(mono()) // 2])),
+               kept=None)
+        attack("the copy writable by others", lambda: os.chmod(copy, 0o777), kept=False)
+        attack("a script planted in the copy's place", lambda: write(copy, planted.encode()),
+               kept=False)
+        finish(checks)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_the_debian_package_holds_the_same_tree(_):
     if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps")):
         print("skipped: the Debian package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)")
         return
     checks = Checks()
-    out = tempfile.mkdtemp(prefix="zarnip-deb-")
+    out = tempfile.mkdtemp(prefix="zarnip-deb-", dir=BUILD)
     try:
-        subprocess.run([CPACK, "-G", "DEB", "-B", out, "--config",
-                        os.path.join(BUILD, "CPackConfig.cmake")],
-                       check=True, stdout=subprocess.DEVNULL, cwd=BUILD)
+        subprocess.run([os.path.join(SOURCE, "packaging", "make-deb.sh"), BUILD, out], check=True,
+                       stdout=subprocess.DEVNULL)
         debs = glob.glob(os.path.join(out, "*.deb"))
         checks.equal(len(debs), 1, "one .deb")
         listing = subprocess.run(["dpkg-deb", "-c", debs[0]], capture_output=True, text=True,
                                  check=True).stdout
-        for f in ("./usr/bin/zarnip", "./usr/libexec/zarnip/zarnip",
-                  "./usr/share/man/man6/zarnip.6"):
-            checks.true(f in listing, "the package holds " + f)
+        for f in INSTALLED:
+            checks.true(" ./usr/%s\n" % f in listing, "the package holds /usr/" + f)
+        checks.true(all(" root/root " in line for line in listing.splitlines()), "owned by root")
         info = subprocess.run(["dpkg-deb", "-f", debs[0], "Package", "Version", "Section"],
                               capture_output=True, text=True, check=True).stdout
         checks.equal(info, "Package: zarnip\nVersion: 1.01\nSection: games\n", "package fields")
@@ -198,4 +393,5 @@ def test_cpack_builds_a_debian_package(_):
 
 
 run_tests([test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy,
-           test_cpack_builds_a_debian_package], None)
+           test_the_launcher_runs_only_a_copy_it_made,
+           test_the_debian_package_holds_the_same_tree], None)

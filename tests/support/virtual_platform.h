@@ -34,6 +34,14 @@ class VirtualPlatform : public Platform {
   int64_t presents = 0;
   std::function<void(const Frame&, int64_t now)> on_present;
 
+  // What the program said for a screen reader and the keys it offered, in order, each with the
+  // virtual time it came at.
+  struct Said {
+    int64_t at_ms;
+    std::string text;
+  };
+  std::vector<Said> announced, offered;
+
   // Scripts keys waiting from virtual time at_ms (default: now).
   void type(std::string_view text, int64_t at_ms = -1);
   void type_code(uint8_t code, int64_t at_ms = -1);
@@ -48,6 +56,8 @@ class VirtualPlatform : public Platform {
   TimeOfDay time_of_day() override;
   bool monochrome() override { return mono; }
   std::string executable_path() override { return exe_path; }
+  void announce(std::string_view text) override { announced.push_back({now, std::string(text)}); }
+  void offer_keys(std::string_view codes) override { offered.push_back({now, std::string(codes)}); }
 
  private:
   void advance_to(int64_t t);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/stop.h"
@@ -87,6 +88,9 @@ struct FakeMachine : Machine {
     caps.tier = tier;
     return caps;
   }
+  std::vector<std::string> said, offered;
+  void announce(std::string_view text) override { said.emplace_back(text); }
+  void offer_keys(std::string_view codes) override { offered.emplace_back(codes); }
 };
 
 struct ConsoleDriverTest : ::testing::Test {
@@ -261,6 +265,14 @@ TEST_F(ConsoleDriverTest, MonochromeAndThePathComeFromTheMachineAndTheStart) {
   machine.tier = ColourTier::mono;
   EXPECT_TRUE(driver.monochrome());
   EXPECT_EQ(driver.executable_path(), "/bin/zarnip");
+}
+
+TEST_F(ConsoleDriverTest, WhatTheScreenSaysAndTheKeysItTakesGoToTheMachine) {
+  driver.announce("Color? Y/N");
+  driver.offer_keys("YN");
+  EXPECT_EQ(machine.said, std::vector<std::string>{"Color? Y/N"});
+  EXPECT_EQ(machine.offered, std::vector<std::string>{"YN"});
+  EXPECT_TRUE(machine.shown.empty()) << "nothing drawn for it";
 }
 
 }  // namespace

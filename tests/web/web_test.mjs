@@ -1,6 +1,6 @@
 // Plays the browser edition (build-web/site, from scripts/build-web.sh) in the system's Chromium,
 // headless, driven by playwright-core, against the site served on 127.0.0.1. Reads the screen
-// back through the widget's buffer (text and colours), answers a question of every kind right
+// back from the cells the page draws (text and colours), answers a question of every kind right
 // by the terminal tests' rules (judge.py, from data/*.tsv), watches the reward animation and the
 // screen saver, stores monochrome and finds it kept after a reload, ends with Escape, and plays
 // in a browser without storage. Saves a screenshot of each step in build-web/screenshots/ and
@@ -9,16 +9,17 @@
 //                                       trailer the site ships: build/trailer.bin)
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
+import http from 'node:http';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { chromium } from 'playwright-core';
-
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
+// playwright-core as scripts/test-web.sh installed it, inside the build folder.
+const { chromium } = createRequire(path.join(root, 'build-web', 'test-node', 'package.json'))('playwright-core');
 const site = path.join(root, 'build-web', 'site');
 const shots = path.join(root, 'build-web', 'screenshots');
 const MESSAGE_A = 'Could not find .EXE file on disk';
@@ -56,17 +57,43 @@ function findChromium() {
   throw new Error('no chromium on PATH (Debian: apt-get install chromium), or set ZARNIP_CHROMIUM');
 }
 
-// A static server for the site on a free port of 127.0.0.1; resolves to {url, stop}.
+// The policy the server sends with every file: scripts and styles from the site only, no inline
+// script or style, WebAssembly compiled from the site's file.
+const CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+  "img-src 'self'; connect-src 'self'; worker-src 'self'; manifest-src 'self'; object-src 'none'; " +
+  "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+  '.svg': 'image/svg+xml' };
+
+// A static server for the site on a free port of 127.0.0.1, sending the policy above; resolves to
+// {url, stop}.
 function startServer() {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '-b', '127.0.0.1', '-d', site],
-      { stdio: ['ignore', 'pipe', 'ignore'] });
-    const lines = readline.createInterface({ input: server.stdout });
-    lines.on('line', (line) => {
-      const m = /port (\d+)/.exec(line);
-      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill() });
+    const server = http.createServer((req, res) => {
+      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).slice(1) || 'index.html';
+      const file = path.join(site, name);
+      if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+        res.writeHead(404, { 'Content-Security-Policy': CSP }).end('not found');
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
+        'Content-Security-Policy': CSP, 'Cache-Control': 'no-cache' });
+      res.end(fs.readFileSync(file));
     });
-    server.on('exit', (code) => reject(new Error(`the static server ended (${code})`)));
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const sockets = new Set();
+      server.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        stop: () => new Promise((done) => {
+          if (!server.listening) return done();
+          server.close(() => done());
+          for (const socket of sockets) socket.destroy();
+        }),
+      });
+    });
   });
 }
 
@@ -93,43 +120,35 @@ function startJudge() {
   };
 }
 
-// Runs in the page before its own scripts: reads the widget's buffer as console cells, and logs
-// each frame the program presents (with the screen it made) and each key, with their times.
+// Runs in the page before its own scripts: reads the cells the page draws, and logs each frame
+// the program presents (with the screen it made) and each key, with their times.
 function pageProbe() {
-  const VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
-  const colour = (cell, fg) => {
-    if (fg ? cell.isFgDefault() : cell.isBgDefault()) return fg ? 7 : 0;
-    const rgb = fg ? cell.isFgRGB() : cell.isBgRGB();
-    const v = fg ? cell.getFgColor() : cell.getBgColor();
-    return rgb ? VGA.indexOf(v) : -1;  // -1: a colour the quiz never sends
-  };
+  // The characters as text: ASCII as itself, the other glyphs as private-use characters.
+  const text = (code) => (code >= 32 && code < 127 ? String.fromCharCode(code) : code === 0 ? ' ' : String.fromCharCode(0xE000 + code));
   // Rows 1..25 as {text, colours}: colours holds two hex digits a cell, foreground then ground.
   window.zarnipScreen = () => {
-    const buffer = window.zarnipTerm.buffer.active;
-    const text = [], colours = [];
+    const { cells, cursor } = window.zarnipConsole;
+    const rows = [], colours = [];
     for (let y = 0; y < 25; y++) {
-      const line = buffer.getLine(buffer.viewportY + y);
       let t = '', c = '';
       for (let x = 0; x < 80; x++) {
-        const cell = line.getCell(x);
-        t += cell.getChars() || ' ';
-        for (const fg of [true, false]) {
-          const n = colour(cell, fg);
-          c += n < 0 ? '?' : n.toString(16);
-        }
+        const v = cells[y * 80 + x];
+        t += text(v & 255);
+        c += ((v >> 8) & 15).toString(16) + ((v >> 12) & 7).toString(16);
       }
-      text.push(t);
+      rows.push(t);
       colours.push(c);
     }
-    const cursor = { x: buffer.cursorX + 1, y: buffer.cursorY + 1 };
-    return { text, colours, cursor };
+    return { text: rows, colours, cursor: { x: cursor.column, y: cursor.row } };
   };
   // frames: the frames while full is set; latencies: from each key to the next frame.
   window.zarnipLog = {
     frames: [], keys: [], full: false, firstQuestion: undefined, lastWrite: 0, awaiting: null,
-    latencies: [],
+    latencies: [], violations: [],
   };
+  document.addEventListener('securitypolicyviolation', (e) => {
+    window.zarnipLog.violations.push(`${e.effectiveDirective} ${e.blockedURI}`);
+  });
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -137,8 +156,9 @@ function pageProbe() {
     set: (m) => {
       module = m;
       const zarnip = m.zarnip;
-      // The program's write, and once the widget has taken it in, the screen it made.
-      zarnip.write = (bytes) => {
+      const present = zarnip.present;
+      zarnip.present = (...frame) => {
+        present(...frame);
         const t = performance.now();
         const log = window.zarnipLog;
         log.lastWrite = t;
@@ -146,13 +166,11 @@ function pageProbe() {
           log.latencies.push(t - log.awaiting);
           log.awaiting = null;
         }
-        window.zarnipTerm.write(bytes, () => {
-          if (log.firstQuestion !== undefined && !log.full) return;
-          const screen = window.zarnipScreen();
-          if (log.firstQuestion === undefined && screen.text[18].trim() && screen.text[20].slice(9, 12) === '1  ')
-            log.firstQuestion = t;
-          if (log.full) log.frames.push({ t, screen });
-        });
+        if (log.firstQuestion !== undefined && !log.full) return;
+        const screen = window.zarnipScreen();
+        if (log.firstQuestion === undefined && screen.text[18].trim() && screen.text[20].slice(9, 12) === '1  ')
+          log.firstQuestion = t;
+        if (log.full) log.frames.push({ t, screen });
       };
       const push = zarnip.input.push.bind(zarnip.input);
       zarnip.input.push = (chunk) => {
@@ -213,7 +231,7 @@ const shotList = [];
 const latencies = [];  // from each key to the frame that answers it, in ms
 async function shot(page, name) {
   const file = `${String(++shotNumber).padStart(2, '0')}-${name}.png`;
-  await page.locator('main').screenshot({ path: path.join(shots, file) });
+  await page.screenshot({ path: path.join(shots, file) });
   shotList.push(file);
 }
 
@@ -250,19 +268,81 @@ function cardSignature(s) {
 
 // ---- the steps ---------------------------------------------------------------------------------
 
+// The files the page itself loads (the service worker and the manifest load apart, the
+// compressed copies only when a server sends them).
+const pageFile = (name) => !/^(sw\.js|manifest\.webmanifest|icon.*)$|\.(gz|br)$/.test(name);
+
+// The site's files (not their compressed copies), and each gzip-compressed.
 function siteSize() {
+  const names = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
   let bytes = 0, gzip = 0;
-  for (const name of fs.readdirSync(site)) {
+  const each = {};
+  for (const name of names) {
     const data = fs.readFileSync(path.join(site, name));
+    const packed = zlib.gzipSync(data, { level: 9 }).length;
     bytes += data.length;
-    gzip += zlib.gzipSync(data, { level: 9 }).length;
+    gzip += packed;
+    each[name] = { bytes: data.length, gzip: packed };
   }
-  return { files: fs.readdirSync(site).length, bytes, gzip };
+  return { files: names.length, bytes, gzip, each };
 }
 
-// Answers right (one question of every kind), watching the first reward closely.
-async function playEveryKind(page, judge, figures) {
-  step('a question of every kind answered right from data/');
+// What the accessibility tree holds: the question on the screen and each of its choices.
+const words = (text) => text.replace(/\s+/g, ' ').trim();
+async function checkSpoken(page, s, what) {
+  const tree = words((await page.locator('body').ariaSnapshot()).replace(/\\"/g, '"'));
+  const question = words(row(s, 19, 2));
+  check(tree.includes(question), `${what}: the accessibility tree says ${JSON.stringify(question)}`);
+  for (let n = 1; n <= 5 && row(s, 20 + n, 10, 10) === String(n); n++) {
+    const choice = words(row(s, 20 + n, 13));
+    check(tree.includes(`${n}: ${choice}.`), `${what}: the accessibility tree says choice ${n}: ${choice}`);
+  }
+}
+
+// The pixels of a PNG screenshot (8 bits a channel, RGB or RGBA), as {width, height, rgb(x, y)}.
+function decodePng(png) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12]) throw new Error('a PNG this test does not read');
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels, out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predict = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      out[y * stride + x] = (line[x] + predict) & 255;
+    }
+  }
+  return { width, height, rgb: (x, y) => [...out.subarray((y * width + x) * channels, (y * width + x) * channels + 3)] };
+}
+
+// Runs one step's body; a failure is the step's, and the run goes on with the next.
+async function guarded(body) {
+  try {
+    await body();
+  } catch (err) {
+    check(false, String(err.stack || err));
+  }
+}
+
+// Answers right (one question of every kind) with press(digit), watching the first reward
+// closely when figures are wanted; after each answer the accessibility tree says the question.
+async function playEveryKind(page, judge, figures, press = (key) => page.keyboard.press(key), who = '') {
+  step(`${who}a question of every kind answered right from data/`);
   const right = new Set();
   let asked = 0, correct = 0;
   let s = await waitForQuestion(page, 0);
@@ -274,9 +354,10 @@ async function playEveryKind(page, judge, figures) {
     // the screen cannot judge gets any answer, and the score line says how it went.
     const digit = wanted ? j.digit : (j.wrong || 1);
     const first = right.size === 0 && wanted;
-    if (first) await page.evaluate(() => { window.zarnipLog.full = true; window.zarnipLog.frames = []; });
+    if (first && figures) await page.evaluate(() => { window.zarnipLog.full = true; window.zarnipLog.frames = []; });
     const before = s;
-    await page.keyboard.press(String(digit));
+    await checkSpoken(page, s, `question ${asked + 1}`);
+    await press(String(digit));
     asked++;
     if (wanted) {
       s = await waitFor(page, (x) => row(x, 25).includes(' is correct!'), 'the echo on row 25', 5000);
@@ -290,11 +371,13 @@ async function playEveryKind(page, judge, figures) {
     s = await waitForQuestion(page, asked);
     if (!wanted && !j.wrong) correct = Number(score(s)[1]);
     equal(score(s) && [Number(score(s)[1]), Number(score(s)[2])], [correct, asked], 'the score line');
-    if (first) {
+    if (first && figures) {
       await page.evaluate(() => { window.zarnipLog.full = false; });
+      const playing = current;
       await checkReward(page, before, figures);
+      current = playing;
     }
-    if (wanted) await shot(page, `question-after-${j.kind}`);
+    if (wanted && figures) await shot(page, `question-after-${j.kind}`);
   }
   equal([...right].sort(), ['bus', 'commuter', 'line', 'point', 'trivia'], 'kinds answered right');
   return { asked, correct, screen: s };
@@ -350,7 +433,7 @@ async function saverAnswers(page, judge, cdp, game, figures) {
   s = await waitFor(page, (x) => cardSignature(x) !== card, 'the screen saver', 5000);
   check(row(s, 19, 2).trimEnd() === j.question, 'the question stays below the saver');
   await shot(page, 'screen-saver');
-  figures.cpu_saver = await cpuOver(cdp, 5000);
+  figures.cpu_saver = await cpuOver(cdp, 20000);
   console.log(`   CPU while the saver runs: ${JSON.stringify(figures.cpu_saver)}`);
   // The key comes in one of the saver's pauses, while the car stands still: it must end the
   // pause at once, not when the pause is over.
@@ -488,6 +571,286 @@ async function withoutStorage(launch, url) {
   await browser.close();
 }
 
+// Every window from 320 to 3840 CSS pixels at pixel ratios 1, 1.25, 1.5 and 2: the console lies
+// inside the window at its largest fitting size, drawn at the device's pixels, and the blue band
+// of row 18 has no dark pixel, on the canvas and on the screen as the browser shows it.
+const BAND = [0x00, 0x00, 0xAA];
+async function viewports(launch, url) {
+  step('every window and pixel ratio: the console whole, at its largest, without a seam');
+  const widths = [320, 360, 390, 480, 640, 800, 1024, 1280, 1366, 1600, 1920, 2560, 3840];
+  const browser = await chromium.launch(launch);
+  try {
+    for (const ratio of [1, 1.25, 1.5, 2]) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 760 }, deviceScaleFactor: ratio });
+      await context.addInitScript(pageProbe);
+      const page = await context.newPage();
+      await page.goto(url);
+      await waitForQuestion(page, 0);
+      for (const width of widths) {
+        const height = Math.round(width < 800 ? width * 2.16 : width * 0.5625);
+        const where = `${width}x${height} at ${ratio}`;
+        await page.setViewportSize({ width, height });
+        const m = await page.evaluate(async () => {
+          await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+          const canvas = document.getElementById('screen'), stage = document.getElementById('stage');
+          const box = canvas.getBoundingClientRect();
+          const ctx = canvas.getContext('2d');
+          const dark = (data, blueOrWhite) => {
+            let n = 0;
+            for (let i = 0; i < data.length; i += 4) {
+              const blue = data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0xAA;
+              const white = data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255;
+              if (!(blue || (blueOrWhite && white))) n++;
+            }
+            return n;
+          };
+          // The middle line of row 18 across, and a line down rows 18 to 25 through column 40.
+          const y = Math.floor((canvas.height * (17 * 16 + 8)) / 400);
+          const x = Math.floor((canvas.width * (39 * 9 + 8)) / 720);
+          const y0 = Math.ceil((canvas.height * 17 * 16) / 400);
+          return {
+            box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height },
+            window: { width: innerWidth, height: innerHeight },
+            // The window less the bars and the console's margin.
+            stage: {
+              width: stage.clientWidth - 6,
+              height: document.documentElement.clientHeight - 6 -
+                ['notice', 'keybar', 'bar'].reduce((h, id) => h + document.getElementById(id).offsetHeight, 0),
+            },
+            pixels: { width: canvas.width, height: canvas.height },
+            across: dark(ctx.getImageData(0, y, canvas.width, 1).data, false),
+            down: dark(ctx.getImageData(x, y0, 1, canvas.height - y0).data, true),
+          };
+        });
+        const { box, pixels } = m;
+        check(box.left >= 0 && box.top >= 0 && box.right <= m.window.width + 0.01 && box.bottom <= m.window.height + 0.01,
+          `${where}: the console lies inside the window (${JSON.stringify(box)})`);
+        check(Math.abs(pixels.width - box.width * ratio) < 0.02 && Math.abs(pixels.height - box.height * ratio) < 0.02,
+          `${where}: the canvas has a pixel for each device pixel (${pixels.width}x${pixels.height} for ${box.width}x${box.height})`);
+        const fits = Math.min(Math.floor(m.stage.width * ratio) / 720, Math.floor(m.stage.height * ratio) / 400);
+        check(pixels.width >= Math.floor(720 * fits * 7 / 8) && pixels.width <= Math.ceil(720 * fits) &&
+          Math.abs(pixels.width / pixels.height - 1.8) < 0.02,
+          `${where}: the console at its largest fitting size with its aspect (${pixels.width}x${pixels.height}, fits ${fits.toFixed(3)})`);
+        equal(m.across, 0, `${where}: dark pixels across the blue band on the canvas`);
+        equal(m.down, 0, `${where}: dark pixels down the question area on the canvas`);
+        // The band as the browser shows it, a CSS pixel in from the console's edges.
+        const clip = { x: box.left + 1, y: box.top + (box.height * (17 * 16 + 4)) / 400, width: box.width - 2, height: (box.height * 8) / 400 };
+        const shown = decodePng(await page.screenshot({ clip }));
+        let seams = 0;
+        for (let yy = 0; yy < shown.height; yy++) {
+          for (let xx = 0; xx < shown.width; xx++) {
+            const [r, g, b] = shown.rgb(xx, yy);
+            if (r > 8 || g > 8 || Math.abs(b - BAND[2]) > 8) seams++;
+          }
+        }
+        equal(seams, 0, `${where}: pixels of the band on the screen that are not its blue`);
+      }
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+// A player with only a touch screen: every kind of question answered by taps on the key bar,
+// monochrome set, a reload, the quiz ended with the bar's Escape and a new one started.
+async function touchPlayer(launch, url, judge) {
+  const browser = await chromium.launch(launch);
+  try {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    await context.addInitScript(pageProbe);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url);
+    step('a phone: the console spans the width, the key bar offers the screen\'s keys');
+    let s = await waitForQuestion(page, 0);
+    const bar = () => page.evaluate(() => {
+      const rect = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, width: r.width, height: r.height }; };
+      return {
+        shown: !document.getElementById('keybar').hidden,
+        keys: [...document.querySelectorAll('#keybar button')].map((b) => ({ key: b.dataset.key, name: b.getAttribute('aria-label'), ...rect(b) })),
+        console: rect(document.getElementById('screen')),
+        width: innerWidth,
+        editable: document.querySelectorAll('input, textarea, select, [contenteditable]').length,
+      };
+    });
+    let b = await bar();
+    check(b.shown, 'the key bar shows on a touch screen');
+    check(b.console.left >= 0 && b.console.right <= b.width && b.console.width >= b.width - 8,
+      `the console spans the width (${JSON.stringify(b.console)} in ${b.width})`);
+    const choices = [1, 2, 3, 4, 5].filter((n) => row(s, 20 + n, 10, 10) === String(n)).map(String);
+    equal(b.keys.map((k) => k.key), [...choices, 'S', '\x1b'], 'the bar: the choices\' digits, S and Escape');
+    for (const k of b.keys) check(k.width >= 44 && k.height >= 44, `key ${k.name} is at least 44 x 44 (${k.width} x ${k.height})`);
+    equal(b.editable, 0, 'nothing that brings up the system keyboard');
+    await shot(page, 'phone-question');
+    const tap = (name) => page.getByRole('button', { name, exact: true }).tap();
+
+    const game = await playEveryKind(page, judge, null, (digit) => tap(`Answer ${digit}`), 'by taps: ');
+
+    step('by taps: S and N set monochrome; a reload keeps it');
+    await tap('S: set color');
+    s = await waitFor(page, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
+    b = await bar();
+    equal(b.keys.map((k) => k.key), ['Y', 'N'], 'the configuration screen\'s bar: Y and N');
+    await checkSpokenText(page, 'KELVO Easy Configuration. Color? Y/N', 'the configuration screen');
+    await shot(page, 'phone-configuration');
+    await tap('N: monochrome');
+    s = await waitFor(page, (x) => questionShown(x) && !row(x, 12).includes('KELVO'), 'the quiz back');
+    s = await settle(page);
+    equal(cell(s, 1, 20).bg, BLACK, 'monochrome: the question area is black');
+    await page.reload();
+    s = await waitForQuestion(page, 0);
+    equal(cell(s, 1, 20).bg, BLACK, 'after the reload: still monochrome');
+    await shot(page, 'phone-monochrome');
+
+    step('by taps: Escape shows the score box, Enter starts a new quiz');
+    await tap('Escape: end the quiz');
+    s = await waitFor(page, (x) => row(x, 12).includes('Your score is'), 'the score box');
+    await checkSpokenText(page, 'Zarnip. Your score is 0 Percent.', 'the score box');
+    b = await bar();
+    equal(b.keys.map((k) => k.key), ['\r'], 'the score box\'s bar: a key to go on');
+    await shot(page, 'phone-score-box');
+    await tap('Enter: go on');
+    s = await waitForQuestion(page, 0);
+    equal(row(s, 1, 1, 11), 'Zarnip 1.01', 'a new quiz');
+    check(game.asked > 0, 'questions were answered');
+    equal(errors, [], 'no script errors');
+    await context.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// The accessibility tree holds the text.
+async function checkSpokenText(page, text, what) {
+  const tree = (await page.locator('body').ariaSnapshot()).replace(/\\"/g, '"');
+  check(tree.includes(text), `${what}: the accessibility tree says ${JSON.stringify(text)}`);
+}
+
+// A storage quota far below the program file's size: S says message A, the page goes on.
+async function tinyQuota(launch, url) {
+  step('a storage quota too small for the program file: S shows message A, and nothing freezes');
+  const browser = await chromium.launch(launch);
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
+    await context.addInitScript(pageProbe);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(url).origin, quotaSize: 2048 });
+    await page.goto(url);
+    let s = await waitForQuestion(page, 0);
+    await page.keyboard.press('S');
+    await waitFor(page, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
+    await page.keyboard.press('N');
+    s = await waitFor(page, (x) => x.text.join('').includes(MESSAGE_A), 'message A', 15000);
+    const t0 = Date.now();
+    equal(await page.evaluate(() => 6 * 7), 42, 'the page answers');
+    check(Date.now() - t0 < 1000, 'the page answers at once');
+    await shot(page, 'tiny-quota-message');
+    await page.keyboard.press('x');
+    await waitFor(page, (x) => row(x, 12).includes('Your score is'), 'the score box after message A');
+    await context.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// A stored entry of the wrong kind where the program file belongs (a directory, a file of the
+// wrong size, one of the right size without the trailer) is replaced with the shipped file: the
+// quiz plays and S stores the setting, no message A.
+async function wrongStoredEntry(launch, url) {
+  step('a stored entry of the wrong kind is replaced with the shipped file');
+  const size = fs.statSync(process.env.ZARNIP_TRAILER || path.join(root, 'build', 'trailer.bin')).size;
+  const cases = [
+    { name: 'a directory', entry: { mode: 0o40755 } },
+    { name: 'a file of the wrong size', entry: { mode: 0o100755, contents: [1, 2, 3] } },
+    { name: 'a file without the trailer', entry: { mode: 0o100755, contents: new Array(size).fill(0xFF) } },
+  ];
+  const browser = await chromium.launch(launch);
+  try {
+    for (const c of cases) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
+      await context.addInitScript(pageProbe);
+      const page = await context.newPage();
+      await page.goto(`${url}not-here`);  // the site's origin, without the program
+      // The browser file system's store, as an earlier visit would have left it.
+      await page.evaluate((entry) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/zarnip', 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const value = { timestamp: new Date(), mode: entry.mode };
+          if (entry.contents) value.contents = new Uint8Array(entry.contents);
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          tx.objectStore('FILE_DATA').put(value, '/zarnip/zarnip');
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      }), c.entry);
+      await page.goto(url);
+      let s = await waitForQuestion(page, 0);
+      await page.keyboard.press('S');
+      await waitFor(page, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
+      await page.keyboard.press('N');
+      s = await waitFor(page, (x) => (questionShown(x) && !row(x, 12).includes('KELVO')) || x.text.join('').includes(MESSAGE_A), 'the quiz back');
+      s = await settle(page);
+      check(!s.text.join('').includes(MESSAGE_A), `${c.name}: no message A`);
+      equal(cell(s, 1, 20).bg, BLACK, `${c.name}: monochrome stored`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+// Opened as a file, or with JavaScript off, the page says what to do.
+async function withoutServerOrScript(launch, url) {
+  step('opened as a file, or without JavaScript, the page says what to do');
+  const browser = await chromium.launch(launch);
+  try {
+    const asFile = await browser.newPage();
+    await asFile.goto(`file://${path.join(site, 'index.html')}`);
+    await asFile.waitForSelector('#notice:not([hidden])', { timeout: 5000 });
+    const said = await asFile.textContent('#notice');
+    check(/web server/.test(said) && /http\.server/.test(said), `as a file: ${JSON.stringify(said)}`);
+    await asFile.screenshot({ path: path.join(shots, `${String(++shotNumber).padStart(2, '0')}-opened-as-file.png`) });
+    shotList.push(`${String(shotNumber).padStart(2, '0')}-opened-as-file.png`);
+    const noScript = await browser.newContext({ javaScriptEnabled: false });
+    const page = await noScript.newPage();
+    await page.goto(url);
+    const text = await page.textContent('body');
+    check(/needs JavaScript/.test(text), 'without JavaScript: the page says it needs JavaScript');
+    await noScript.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// After one visit the site plays with the server gone: the service worker kept every file.
+async function offline(context, server) {
+  step('the site plays a second time with the server stopped');
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await waitForQuestion(page, 0);
+  const kept = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const names = await caches.keys();
+    const store = await caches.open(names.find((n) => n.startsWith('zarnip-')));
+    return (await store.keys()).map((r) => new URL(r.url).pathname.slice(1));
+  });
+  for (const name of fs.readdirSync(site).filter((n) => !/\.(gz|br)$|^sw\.js$/.test(n)))
+    check(kept.includes(name), `the service worker keeps ${name}`);
+  await server.stop();
+  await page.reload();
+  let s = await waitForQuestion(page, 0);
+  await page.keyboard.press('1');
+  s = await waitForQuestion(page, 1);
+  equal(Number(score(s)[2]), 1, 'offline: the answer counted');
+  await shot(page, 'offline');
+  await page.close();
+}
+
 // ---- the run -----------------------------------------------------------------------------------
 
 async function main() {
@@ -498,7 +861,10 @@ async function main() {
   const figures = { site: siteSize() };
   const server = await startServer();
   const judge = startJudge();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zarnip-web-profile-'));
+  // The browser's profile inside the build folder, fresh each run.
+  const profile = path.join(root, 'build-web', 'test-home', 'profile');
+  fs.rmSync(profile, { recursive: true, force: true });
+  fs.mkdirSync(profile, { recursive: true });
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   const launch = { executablePath: findChromium(), args: flags, headless: true };
@@ -526,7 +892,8 @@ async function main() {
     await blank.close();
 
     step('the page loads and asks its first question');
-    await page.goto(server.url);
+    const response = await page.goto(server.url);
+    equal(response.headers()['content-security-policy'], CSP, 'the server sends the strict policy');
     let s = await waitForQuestion(page, 0);
     // From the start of the navigation to the first frame with a whole question.
     figures.load_to_first_question_ms = Math.round(await page.evaluate(() => window.zarnipLog.firstQuestion));
@@ -535,6 +902,10 @@ async function main() {
     equal(cell(s, 60, 1).fg, YELLOW, 'colour: "Escape to Exit" in yellow');
     equal(cell(s, 1, 20).bg, BLUE, 'colour: the question area is blue');
     await shot(page, 'first-question');
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    await settle(page);
+    await shot(page, 'desktop-1920x1080');
+    await page.setViewportSize({ width: 1280, height: 760 });
 
     const game = await playEveryKind(page, judge, figures);
     await saverAnswers(page, judge, cdp, game, figures);
@@ -556,11 +927,18 @@ async function main() {
     equal(requests.filter((u) => !u.startsWith(server.url) && !/^(data|about):/.test(u)), [],
       'the page asks no other host');
     const asked = new Set(requests.map((u) => u.slice(server.url.length) || 'index.html'));
-    for (const name of fs.readdirSync(site)) check(asked.has(name), `the page loads ${name}`);
-    await withoutStorage(launch, server.url);
+    for (const name of fs.readdirSync(site).filter(pageFile)) check(asked.has(name), `the page loads ${name}`);
+    equal(await page.evaluate(() => window.zarnipLog.violations), [], 'nothing the policy blocks');
+    await guarded(() => withoutStorage(launch, server.url));
+    await guarded(() => viewports(launch, server.url));
+    await guarded(() => touchPlayer(launch, server.url, judge));
+    await guarded(() => tinyQuota(launch, server.url));
+    await guarded(() => wrongStoredEntry(launch, server.url));
+    await guarded(() => withoutServerOrScript(launch, server.url));
+    await guarded(() => offline(context, server));
   } finally {
     await context.close();
-    server.stop();
+    await server.stop();
     judge.stop();
     fs.rmSync(profile, { recursive: true, force: true });
   }
@@ -572,9 +950,9 @@ async function main() {
 
 // However the browser behaves, the run ends.
 const watchdog = setTimeout(() => {
-  console.log(`FAIL ${current ? current.name : 'start'}: the run took more than 240 s`);
+  console.log(`FAIL ${current ? current.name : 'start'}: the run took more than 230 s`);
   process.exit(1);
-}, 240000);
+}, 230000);
 watchdog.unref();
 
 main().then(() => {

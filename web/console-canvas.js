@@ -1,0 +1,129 @@
+// The 80 x 25 text console drawn on one canvas, as a VGA text screen shows it: cells of 9 x 16
+// pixels from the VGA font (vga-font.js), the ninth column repeating the eighth for the line
+// glyphs 0xC0-0xDF, the sixteen VGA colours and an underline cursor. The 720 x 400 picture is
+// scaled to the device's pixels here, nearest neighbour, so every device pixel is drawn once by
+// the page itself: the browser has nothing to resample, and no seam can open between cells.
+// Only the cells that change are drawn again.
+'use strict';
+
+const VGA_COLOURS = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+
+function makeConsole(canvas, fontBase64) {
+  const COLUMNS = 80, ROWS = 25, CELL_W = 9, CELL_H = 16;
+  const WIDTH = COLUMNS * CELL_W, HEIGHT = ROWS * CELL_H;
+  const CURSOR_FIRST = 13, CURSOR_LAST = 14;  // the VGA's underline: the cell's lines 13 and 14
+
+  // Each glyph row as 9 bits, the leftmost pixel in bit 8.
+  const font = Uint8Array.from(atob(fontBase64), (ch) => ch.charCodeAt(0));
+  const rows9 = new Uint16Array(256 * CELL_H);
+  for (let g = 0; g < 256; g++) {
+    for (let y = 0; y < CELL_H; y++) {
+      const byte = font[g * CELL_H + y];
+      rows9[g * CELL_H + y] = (byte << 1) | (g >= 0xC0 && g <= 0xDF ? byte & 1 : 0);
+    }
+  }
+  // The colours as the canvas's pixel words (bytes R, G, B, A in memory).
+  const words = new Uint32Array(new ArrayBuffer(4));
+  const bytes = new Uint8Array(words.buffer);
+  const palette = VGA_COLOURS.map((rgb) => {
+    bytes.set([rgb >> 16, (rgb >> 8) & 255, rgb & 255, 255]);
+    return words[0];
+  });
+
+  // Desynchronized: the canvas's updates go out without a frame of the whole page (half the
+  // page's work while the screen saver runs).
+  const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  // Each cell as character | attribute << 8; the cursor, 1-based.
+  const cells = new Uint16Array(COLUMNS * ROWS).fill(0x0720);
+  const cursor = { column: 1, row: 1, visible: false };
+  const size = { width: 0, height: 0, cssWidth: 0, cssHeight: 0, scale: 0, ratio: 1 };
+  let image = null, pixels = null;
+  let columnStart = null, rowStart = null;  // the device pixel each column and row begins at
+  let pixelX = null, pixelY = null;        // the cell's pixel column and line each device pixel shows
+  let dirty = null;
+
+  // Sizes the picture for a box of cssWidth x cssHeight CSS pixels at the device's pixel ratio:
+  // the largest scale that fits with the aspect kept, or the whole number below it when that
+  // loses no more than an eighth.
+  function fit(cssWidth, cssHeight, ratio) {
+    const fitW = Math.max(COLUMNS, Math.floor(cssWidth * ratio));
+    const fitH = Math.max(ROWS, Math.floor(cssHeight * ratio));
+    let scale = Math.min(fitW / WIDTH, fitH / HEIGHT);
+    const whole = Math.floor(scale);
+    if (whole >= 1 && whole >= scale * 7 / 8) scale = whole;
+    const width = Math.min(fitW, Math.round(WIDTH * scale));
+    const height = Math.min(fitH, Math.round(HEIGHT * scale));
+    if (width === size.width && height === size.height && ratio === size.ratio) return size;
+    Object.assign(size, { width, height, scale, ratio, cssWidth: width / ratio, cssHeight: height / ratio });
+    canvas.width = width;
+    canvas.height = height;
+    canvas.style.width = `${size.cssWidth}px`;
+    canvas.style.height = `${size.cssHeight}px`;
+    const map = (count, source, cell) => {
+      const at = new Uint8Array(count), start = new Int32Array(source / cell + 1);
+      let next = 0;
+      for (let d = 0; d < count; d++) {
+        const s = Math.min(source - 1, Math.floor(((d + 0.5) * source) / count));
+        at[d] = s % cell;
+        while (next <= s / cell) start[next++] = d;
+      }
+      while (next < start.length) start[next++] = count;
+      return [at, start];
+    };
+    [pixelX, columnStart] = map(width, WIDTH, CELL_W);
+    [pixelY, rowStart] = map(height, HEIGHT, CELL_H);
+    image = ctx.createImageData(width, height);
+    pixels = new Uint32Array(image.data.buffer);
+    for (let i = 0; i < cells.length; i++) draw(i);
+    dirty = { x0: 0, y0: 0, x1: width, y1: height };
+    flush();
+    return size;
+  }
+
+  // Draws cell i into the picture.
+  function draw(i) {
+    const column = i % COLUMNS, row = (i / COLUMNS) | 0;
+    const value = cells[i];
+    const glyph = (value & 255) * CELL_H;
+    const fg = palette[(value >> 8) & 15], bg = palette[(value >> 12) & 7];
+    const withCursor = cursor.visible && cursor.column === column + 1 && cursor.row === row + 1;
+    const x0 = columnStart[column], x1 = columnStart[column + 1];
+    const y0 = rowStart[row], y1 = rowStart[row + 1];
+    for (let y = y0; y < y1; y++) {
+      const line = pixelY[y];
+      const bits = withCursor && line >= CURSOR_FIRST && line <= CURSOR_LAST ? 0x1FF : rows9[glyph + line];
+      let at = y * size.width + x0;
+      for (let x = x0; x < x1; x++) pixels[at++] = bits & (256 >> pixelX[x]) ? fg : bg;
+    }
+    if (!dirty) dirty = { x0, y0, x1, y1 };
+    dirty.x0 = Math.min(dirty.x0, x0);
+    dirty.y0 = Math.min(dirty.y0, y0);
+    dirty.x1 = Math.max(dirty.x1, x1);
+    dirty.y1 = Math.max(dirty.y1, y1);
+  }
+
+  function flush() {
+    if (!dirty || !image) return;
+    ctx.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    dirty = null;
+  }
+
+  // Takes a frame: the changed cells as (index, character, attribute) triples, and the cursor.
+  function present(changes, column, row, visible) {
+    const oldCursor = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
+    for (let k = 0; k + 2 < changes.length; k += 3) cells[changes[k]] = changes[k + 1] | (changes[k + 2] << 8);
+    const moved = column !== cursor.column || row !== cursor.row || visible !== cursor.visible;
+    Object.assign(cursor, { column, row, visible });
+    if (!image) return;
+    for (let k = 0; k + 2 < changes.length; k += 3) draw(changes[k]);
+    if (moved) {
+      if (oldCursor >= 0 && oldCursor < cells.length) draw(oldCursor);
+      const at = (row - 1) * COLUMNS + (column - 1);
+      if (at >= 0 && at < cells.length) draw(at);
+    }
+    flush();
+  }
+
+  return { present, fit, cells, cursor, size, COLUMNS, ROWS };
+}

@@ -1,0 +1,25 @@
+// Keeps the site for playing offline: the first visit stores every file of the site, and from
+// then on the files come from that store; a new site (another version) replaces the store.
+// scripts/build-web.sh fills in the version and the list of files.
+'use strict';
+const VERSION = '@VERSION@';
+const FILES = [@FILES@];
+const STORE = `zarnip-${VERSION}`;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(STORE).then((store) => store.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith('zarnip-') && n !== STORE).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(STORE)
+    .then((store) => store.match(request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(request)));
+});
