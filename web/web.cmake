@@ -131,3 +131,7 @@ set_tests_properties(web.precompressed PROPERTIES LABELS web)
 add_test(NAME web.asyncify_list
          COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/web/asyncify_list_test.py)
 set_tests_properties(web.asyncify_list PROPERTIES LABELS web)
+# The compressor keeps every name of the hand-over the program's script uses.
+add_test(NAME web.closure_externs
+         COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/web/externs_test.py)
+set_tests_properties(web.closure_externs PROPERTIES LABELS web)

@@ -11,7 +11,9 @@ Module.zarnip;
 
 /** @const */
 var ZarnipHandOver = {};
-ZarnipHandOver.write;
+ZarnipHandOver.present;
+ZarnipHandOver.announce;
+ZarnipHandOver.offer;
 ZarnipHandOver.input;
 ZarnipHandOver.wake;
 
