@@ -144,6 +144,21 @@ finish_tidy() {
   [ $rc -eq 0 ] || failed+=("tidy")
 }
 
+# scripts/check-reproducible.sh builds the tree twice more and compares; in the background too.
+start_reproducible() {
+  reproducible_start=$SECONDS
+  ZARNIP_JOBS="$jobs" scripts/check-reproducible.sh >"$logs/reproducible.log" 2>&1 &
+  reproducible_pid=$!
+}
+finish_reproducible() {
+  local rc=0
+  wait "$reproducible_pid" || rc=$?
+  echo "== reproducible (ran beside the builds; log $logs/reproducible.log)"
+  cat "$logs/reproducible.log"
+  times+=("reproducible $((SECONDS - reproducible_start)) s$([ $rc -eq 0 ] || echo ' FAILED')")
+  [ $rc -eq 0 ] || failed+=("reproducible")
+}
+
 if stage "gcc build" preset gcc; then
   start_tests "gcc tests" gcc
   if have clang-tidy-14; then start_tidy
@@ -155,7 +170,8 @@ if have clang++-14; then
 else
   skip "clang build" "clang 14 is not installed (clang-14)"
 fi
-stage reproducible env ZARNIP_JOBS="$jobs" scripts/check-reproducible.sh
+# Two more builds, compared byte for byte, beside the web build and the tests.
+start_reproducible
 # The browser edition: built with Emscripten (the trailer from the gcc build), then played in
 # headless Chromium beside the other test runs.
 if have emcc && have chromium && have npm; then
@@ -164,6 +180,7 @@ else
   skip web "emscripten, chromium or npm is not installed (scripts/install-deps.sh web)"
 fi
 [ -n "$tidy_pid" ] && finish_tidy
+finish_reproducible
 for name in "gcc tests" "sanitize tests" "clang tests" "web tests"; do
   [ -n "${test_pid[$name]:-}" ] && finish_tests "$name"
 done
