@@ -10,7 +10,7 @@ file(RELATIVE_PATH ZARNIP_PROGRAM_FROM_BIN
 
 add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)
 target_include_directories(zarnip_user_copy PUBLIC tools/launcher)
-target_link_libraries(zarnip_user_copy PRIVATE zarnip_transit)
+target_link_libraries(zarnip_user_copy PUBLIC zarnip_runtime PRIVATE zarnip_transit)
 zarnip_target_options(zarnip_user_copy)
 add_executable(zarnip_launcher tools/launcher/launcher_main.cpp)
 target_link_libraries(zarnip_launcher PRIVATE zarnip_runtime zarnip_user_copy)

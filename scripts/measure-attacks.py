@@ -2,16 +2,22 @@
 """Runs the attacks from outside on the real program many times and prints a table: attack,
 runs, held. A run holds when every check of it passes (see tests/kit/attacks.py).
 
-    scripts/measure-attacks.py [BUILD_DIR] [--rounds N] [--fuzz-runs M]
+    scripts/measure-attacks.py [BUILD_DIR] [--rounds N] [--fuzz-runs M] [--paste-bytes B]
+
+The program runs with the environment ctest gives the end-to-end tests of that build (on a
+sanitizer build, its ASAN_OPTIONS and UBSAN_OPTIONS).
 
 - every signal whose default action ends a process, N times each: the terminal given back;
 - a stalled terminal (its buffer full) and SIGTERM, SIGINT, SIGHUP, N times each: the end within
   a second, the settings given back, 128 + N; the seconds from the signal to the end;
 - terminal and mouse reports, whole and split, N times: nothing answered, nothing rewritten;
 - the key decoder's properties on M random inputs (zarnip_fuzz_keys, seeds 1 to 5);
-- the colour write's identity cases (the ConfigWriter unit tests as root), N times.
+- the colour write's identity cases (the ConfigWriter unit tests as root), N times;
+- a paste of B S keys (1 MiB) then Escape, N times: at most one rewrite of the program file,
+  the end within a second of the Escape.
 """
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -24,12 +30,29 @@ from kit.checks import Checks  # noqa: E402
 from kit.term import fresh_settings, terminating_signals  # noqa: E402
 
 
+def ctest_environment(build, test="e2e.test_hostile_terminal"):
+    """The variables ctest sets for an end-to-end test of the build, as NAME -> value."""
+    try:
+        r = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-R", "^%s$" % test],
+                           capture_output=True, text=True, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        return {}
+    env = {}
+    for t in json.loads(r.stdout).get("tests", []):
+        for prop in t.get("properties", []):
+            if prop["name"] == "ENVIRONMENT":
+                env.update(item.partition("=")[::2] for item in prop["value"])
+    return env
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--fuzz-runs", type=int, default=200000)
+    parser.add_argument("--paste-bytes", type=int, default=1 << 20)
     args = parser.parse_args()
+    os.environ.update(ctest_environment(args.build))  # the harness hands them to the program
     exe = os.path.join(args.build, "zarnip")
     rows = []
 
@@ -102,6 +125,28 @@ def main():
         held += r.returncode == 0 and "SKIPPED" not in r.stdout
     rows.append(("colour write identity: owner, group, mode, ACL, capability kept or refused",
                  runs, held, "8 cases a run" + ("" if os.geteuid() == 0 else " (not root: skipped)")))
+
+    rewrites, ends = [], []
+    runs = held = 0
+    for _ in range(args.rounds):
+        checks = Checks()
+        try:
+            written, ended = hostile.paste_run(exe, checks, args.paste_bytes)
+        except AssertionError as e:
+            checks.failures.append(str(e).splitlines()[0])
+            written, ended = None, None
+        runs += 1
+        held += (not checks.failures and written is not None and written <= 1
+                 and ended is not None and ended < 1.0)
+        if written is not None:
+            rewrites.append(written)
+        if ended is not None:
+            ends.append(ended)
+    note = "rewrites: max %s; Escape to end: %s" % (
+        max(rewrites) if rewrites else "-",
+        "max %.2f s" % max(ends) if ends else "never")
+    rows.append(("a paste of %d S, then Escape: at most one rewrite, ended within 1 s"
+                 % args.paste_bytes, runs, held, note))
 
     print("| attack | runs | held | note |")
     print("|---|---|---|---|")

@@ -8,8 +8,10 @@
 #include "console/console_driver.h"
 #include "console/terminal.h"
 #include "console/terminal_environment.h"
+#include "console/terminal_room.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
+#include "runtime/stop.h"
 #include "runtime/version.h"
 
 namespace {
@@ -21,8 +23,9 @@ constexpr const char* help_head =
     "Zarnip ";
 constexpr const char* help_tail =
     ", a multiple-choice quiz about the Boston rapid-transit network\n"
-    "of the mid-1990s, in a terminal of at least 80 x 25 characters. Without an\n"
-    "option it starts the quiz; every other argument is ignored.\n"
+    "of the mid-1990s, in a terminal of at least 80 x 25 characters (a smaller one\n"
+    "is asked to grow, and the quiz starts once it has). Without an option it\n"
+    "starts the quiz; every other argument is ignored.\n"
     "\n"
     "Keys:\n"
     "  1 to 6     answer the question (up to the number of choices shown)\n"
@@ -41,8 +44,8 @@ constexpr const char* help_tail =
     "\n"
     "Exit status:\n"
     "  0          every orderly end: Escape, the end of the quiz, a file error\n"
-    "             shown on the screen, a terminal smaller than 80 x 25, --help,\n"
-    "             --version\n"
+    "             shown on the screen, Escape or Ctrl-C while a terminal smaller\n"
+    "             than 80 x 25 waits to grow, no terminal, --help, --version\n"
     "  1          the launcher could not make or start your copy\n"
     "  N          a fatal run-time error, shown as \"Runtime error N\"\n"
     "  128+N      ended by signal N (hang-up, interrupt, termination)\n";
@@ -66,12 +69,20 @@ int main(int argc, char* argv[]) {
     std::cout << *reply << std::flush;
     return std::cout ? 0 : 1;
   }
-  std::string reason;
-  if (!terminal_usable(reason)) {
-    std::cerr << reason << '\n';
+  TerminalSize size;
+  const TerminalFit fit = terminal_fit(size);
+  if (fit == TerminalFit::not_a_terminal) {
+    std::cerr << "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n";
     return 0;
   }
   TerminalMachine terminal;
+  if (fit == TerminalFit::too_small) {
+    try {
+      if (!wait_for_room(terminal, size)) return 0;  // the player left: nothing was played
+    } catch (const ProgramStop& stop) {
+      return stop.code;  // a stop signal before the quiz began
+    }
+  }
   ConsoleDriver driver(terminal, running_executable(argv[0] ? argv[0] : "zarnip"));
   auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
   p->console.platform = &driver;
@@ -79,5 +90,11 @@ int main(int argc, char* argv[]) {
   // The terminal is given back after the program's last words (a run-time error's line among
   // them), so that the restore goes out once.
   terminal.restore();
+  // Message A stood on the screen; with the terminal back, say which file and why.
+  if (!p->colour_file.fault.empty())
+    std::cerr << "zarnip: cannot keep the colour setting in " << p->transit.exe_name << ": "
+              << p->colour_file.fault
+              << ". An installed quiz is started with its launcher, zarnip, which gives each "
+                 "player a copy to write.\n";
   return code;
 }

@@ -1,19 +1,17 @@
 // Zarnip in a web page: the quiz on the page's console, its program file kept by the browser.
 // When a quiz ends the score box stays, and a key starts a new quiz.
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "console/console_driver.h"
 #include "console/web_platform.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
-#include "transit/trailer_layout.h"
+#include "runtime/file_io.h"
+#include "transit/program_renewal.h"
 
 namespace {
 
@@ -23,9 +21,8 @@ constexpr char shipped_path[] = "/shipped/zarnip";
 constexpr char storage_dir[] = "/zarnip";
 constexpr char program_path[] = "/zarnip/zarnip";
 
-std::vector<char> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string read_file(const std::string& path) {
+  return read_whole_file(path, 64 << 20).value_or("");
 }
 
 // Puts the shipped program file where the quiz reopens it, keeping the setting that an earlier
@@ -36,12 +33,8 @@ void install_program_file() {
   const auto kind = std::filesystem::symlink_status(program_path, error).type();
   if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found)
     std::filesystem::remove_all(program_path, error);
-  std::vector<char> file = read_file(shipped_path);
-  const std::vector<char> kept = read_file(program_path);
-  if (kept.size() == file.size() && file.size() >= trailer::config_offset) {
-    const auto record = static_cast<std::ptrdiff_t>(file.size() - trailer::config_offset);
-    std::copy_n(kept.begin() + record, trailer::config_size, file.begin() + record);
-  }
+  const std::string kept = read_file(program_path);
+  const std::string file = renew_program_file(read_file(shipped_path), kept);
   if (file == kept) return;
   std::ofstream out(program_path, std::ios::binary | std::ios::trunc);
   out.write(file.data(), static_cast<std::streamsize>(file.size()));

@@ -6,19 +6,16 @@
 
 #include "route_order.h"
 #include "subway_index.h"
+#include "transit/data_rules.h"
 #include "tsv_file.h"
+#include "tsv_schema.h"
 
 namespace pack {
 
 namespace {
 
-const std::vector<std::string> routes_header{"route", "stops"};
-const std::vector<std::string> stops_header{"name", "city"};
-const std::vector<std::string> points_header{"name", "stop"};
-const std::vector<std::string> facts_header{"route",   "last_bus",     "last_sat_bus",
-                                            "sat_sun", "time_between", "wheelchair"};
-const std::vector<std::string> config_header{"color", "daytime", "weekday", "saturday", "sunday"};
-const std::vector<std::string> cities_header{"city", "municipality", "area", "county"};
+// The record count of block b, for the messages.
+std::string records_text(const trailer::Block& b) { return std::to_string(b.records); }
 
 std::string path_of(const std::string& dir, const char* file) { return dir + "/" + file; }
 
@@ -31,7 +28,8 @@ void check_name(const std::string& file, int line, const std::string& what,
   const std::string q = what + " '" + name + "'";
   if (name.size() > static_cast<size_t>(trailer::strbig_capacity))
     throw DataError(file, line,
-                    q + " has " + std::to_string(name.size()) + " characters; at most 30 fit");
+                    q + " has " + std::to_string(name.size()) + " characters; at most " +
+                        std::to_string(trailer::strbig_capacity) + " fit");
   for (char c : name) {
     if (c < 0x20 || c > 0x7E)
       throw DataError(file, line, q + " holds a character outside printable ASCII");
@@ -54,72 +52,6 @@ void check_route_number(const std::string& file, int line, const std::string& nu
   for (char c : number)
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
       throw DataError(file, line, "route number '" + number + "' may hold only letters and digits");
-}
-
-// A whole number from `lo` to `hi` written in decimal digits.
-int parse_number(const std::string& file, int line, const std::string& what, const std::string& s,
-                 int lo, int hi) {
-  if (s.empty() || s.size() > 6 ||
-      !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    throw DataError(file, line, what + " '" + s + "' is not a whole number");
-  const int v = std::stoi(s);
-  if (v < lo || v > hi)
-    throw DataError(
-        file, line,
-        what + " " + s + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
-  return v;
-}
-
-// A time of the service day, "HH:MM" with HH from 04 to 29 (after midnight counts on: 00:45 is
-// "24:45"), stored as HHMM; "none" is 0 (no such trip).
-int16_t parse_time(const std::string& file, int line, const std::string& what,
-                   const std::string& s) {
-  if (s == "none") return 0;
-  const bool shape = s.size() == 5 && s[2] == ':' && std::all_of(s.begin(), s.end(), [](char c) {
-                       return (c >= '0' && c <= '9') || c == ':';
-                     });
-  if (!shape) throw DataError(file, line, what + " '" + s + "' is not HH:MM or none");
-  const int hh = std::stoi(s.substr(0, 2)), mm = std::stoi(s.substr(3, 2));
-  if (hh < 4 || hh > 29 || mm > 59)
-    throw DataError(file, line,
-                    what + " " + s + " is outside 04:00 to 29:59 (write 00:45 as 24:45)");
-  return static_cast<int16_t>(hh * 100 + mm);
-}
-
-// "yes" 1 or "no" 0.
-uint8_t parse_yes_no(const std::string& file, int line, const std::string& what,
-                     const std::string& s) {
-  if (s == "yes") return 1;
-  if (s == "no") return 0;
-  throw DataError(file, line, what + " '" + s + "' is neither yes nor no");
-}
-
-// The wheelchair byte: "no" 0, "yes" 1, "unknown" 2.
-uint8_t parse_wheelchair(const std::string& file, int line, const std::string& s) {
-  if (s == "no") return 0;
-  if (s == "yes") return 1;
-  if (s == "unknown") return 2;
-  throw DataError(file, line, "wheelchair '" + s + "' is not yes, no or unknown");
-}
-
-// Splits a stops field at " | ".
-std::vector<std::string> split_stops(const std::string& field) {
-  std::vector<std::string> out;
-  size_t from = 0;
-  for (;;) {
-    const size_t bar = field.find(" | ", from);
-    out.push_back(field.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
-    if (bar == std::string::npos) return out;
-    from = bar + 3;
-  }
-}
-
-// The routes of routes.tsv or commuter_rail.tsv.
-std::vector<Route> read_routes(const std::string& path) {
-  std::vector<Route> out;
-  for (const TsvRow& r : read_tsv(path, routes_header))
-    out.push_back({r.fields[0], split_stops(r.fields[1]), r.line});
-  return out;
 }
 
 // Sorts `v` by `before`; true when that changed the order.
@@ -175,9 +107,10 @@ void check_stops(const std::vector<StopRow>& stops, const std::string& path, Kno
           path, s.line,
           "city code " + std::to_string(s.city) + " of '" + s.name + "' is not in cities.tsv");
     if (!subway.count(s.name) && ++extra_count > trailer::extra_stops_block.records)
-      throw DataError(
-          path, s.line,
-          "more than 384 stops that are not subway stations; the extra-stops block holds 384");
+      throw DataError(path, s.line,
+                      "more than " + records_text(trailer::extra_stops_block) +
+                          " stops that are not subway stations; the extra-stops block holds " +
+                          records_text(trailer::extra_stops_block));
   }
 }
 
@@ -225,23 +158,11 @@ void check_routes(const std::vector<Route>& routes, const std::string& path, boo
     tally.pairs += static_cast<int>(r.stops.size());
     if (tally.pairs > trailer::bus_stops_block.records)
       throw DataError(path, r.line,
-                      "more than 824 stop-route pairs up to route '" + r.number +
-                          "'; the bus-stop block holds exactly 824");
+                      "more than " + records_text(trailer::bus_stops_block) +
+                          " stop-route pairs up to route '" + r.number +
+                          "'; the bus-stop block holds exactly " +
+                          records_text(trailer::bus_stops_block));
   }
-}
-
-// The name the point-of-interest question asks a point under: every name beginning
-// "durgin park" is asked as "original Durgin Park".
-std::string asked_name(const std::string& name) {
-  return name.rfind("durgin park", 0) == 0 ? "original Durgin Park" : name;
-}
-
-// The stop the question answers for a point whatever its row says: "strawb..." is answered
-// at the Hynes, "paul rev..." at Haymarket; empty for any other name.
-std::string rule_stop(const std::string& name) {
-  if (name.rfind("paul rev", 0) == 0) return "haymarket";
-  if (name.rfind("strawb", 0) == 0) return "hynes convention ctr/ica";
-  return "";
 }
 
 // The points of interest: names the quiz can store and ask apart, at stops the quiz can name
@@ -257,7 +178,7 @@ void check_points(const std::vector<PointRow>& points, const std::string& path, 
                       "point '" + p.name +
                           "' has the name of a stop, so its question gives the "
                           "answer away");
-    auto [it, fresh] = asked.emplace(asked_name(p.name), &p);
+    auto [it, fresh] = asked.emplace(data_rules::asked_point_name(p.name), &p);
     if (!fresh && it->second->name == p.name)
       throw DataError(path, p.line, "point '" + p.name + "' is listed twice");
     if (!fresh)
@@ -268,19 +189,21 @@ void check_points(const std::vector<PointRow>& points, const std::string& path, 
       throw DataError(path, p.line,
                       "stop '" + p.stop + "' of '" + p.name +
                           "' is neither a subway station nor a stop of the routes");
-    const std::string rule = rule_stop(p.name);
+    const std::string rule(data_rules::fixed_point_stop(data_rules::asked_point_name(p.name)));
     if (!rule.empty() && p.stop != rule)
       throw DataError(path, p.line,
                       "point '" + p.name + "' is always answered '" + rule +
                           "' by the quiz, so its stop '" + p.stop + "' would never show");
   }
   if (points.size() != static_cast<size_t>(trailer::points_block.records))
-    throw DataError(
-        path, points.empty() ? 0 : points.back().line,
-        std::to_string(points.size()) + " points of interest; the points block holds exactly 262");
+    throw DataError(path, points.empty() ? 0 : points.back().line,
+                    std::to_string(points.size()) +
+                        " points of interest; the points block holds exactly " +
+                        records_text(trailer::points_block));
 }
 
-// The route facts: a route once each, a time between of at least a minute, 186 rows.
+// The route facts: a route once each, a time between of at least a minute, as many rows as
+// the bus-times block holds.
 void check_facts(const std::vector<RouteFacts>& facts, const std::string& path) {
   std::set<std::string> fact_routes;
   for (const RouteFacts& f : facts) {
@@ -292,9 +215,9 @@ void check_facts(const std::vector<RouteFacts>& facts, const std::string& path) 
       throw DataError(path, f.line, "time_between must be 1 or more minutes");
   }
   if (facts.size() != static_cast<size_t>(trailer::bus_times_block.records))
-    throw DataError(
-        path, facts.empty() ? 0 : facts.back().line,
-        std::to_string(facts.size()) + " routes; the bus-times block holds exactly 186");
+    throw DataError(path, facts.empty() ? 0 : facts.back().line,
+                    std::to_string(facts.size()) + " routes; the bus-times block holds exactly " +
+                        records_text(trailer::bus_times_block));
 }
 
 }  // namespace
@@ -330,7 +253,8 @@ void check_data_set(const DataSet& d, const std::string& dir) {
     throw DataError(rail_path, last,
                     "only " + std::to_string(tally.pairs) +
                         " stop-route pairs in routes.tsv and commuter_rail.tsv; the bus-stop block "
-                        "holds exactly 824");
+                        "holds exactly " +
+                        records_text(trailer::bus_stops_block));
   }
   for (const StopRow& s : d.stops)
     if (!tally.used_stops.count(s.name))
@@ -342,54 +266,17 @@ void check_data_set(const DataSet& d, const std::string& dir) {
 
 DataSet read_data_set(const std::string& dir, std::vector<std::string>* notes) {
   DataSet d;
-  {
-    const std::string path = path_of(dir, cities_file);
-    for (const TsvRow& r : read_tsv(path, cities_header))
-      d.cities.push_back({parse_number(path, r.line, "city code", r.fields[0], 1, 255), r.fields[1],
-                          parse_number(path, r.line, "area code", r.fields[2], 1, 255), r.fields[3],
-                          r.line});
-  }
-  d.bus_routes = read_routes(path_of(dir, routes_file));
-  d.rail_lines = read_routes(path_of(dir, rail_file));
-  {
-    const std::string path = path_of(dir, stops_file);
-    for (const TsvRow& r : read_tsv(path, stops_header))
-      d.stops.push_back(
-          {r.fields[0], parse_number(path, r.line, "city code", r.fields[1], 1, 255), r.line});
-  }
-  {
-    const std::string path = path_of(dir, points_file);
-    for (const TsvRow& r : read_tsv(path, points_header))
-      d.points.push_back({r.fields[0], r.fields[1], r.line});
-  }
-  {
-    const std::string path = path_of(dir, facts_file);
-    for (const TsvRow& r : read_tsv(path, facts_header)) {
-      RouteFacts f;
-      f.line = r.line;
-      f.record.route_number = r.fields[0];
-      f.record.last_bus = parse_time(path, r.line, "last_bus", r.fields[1]);
-      f.record.last_sat_bus = parse_time(path, r.line, "last_sat_bus", r.fields[2]);
-      f.record.sat_sun = parse_yes_no(path, r.line, "sat_sun", r.fields[3]);
-      f.record.time_between =
-          static_cast<uint8_t>(parse_number(path, r.line, "time_between", r.fields[4], 0, 255));
-      f.record.wheelchair = parse_wheelchair(path, r.line, r.fields[5]);
-      d.facts.push_back(f);
-    }
-  }
-  {
-    const std::string path = path_of(dir, config_file);
-    const auto rows = read_tsv(path, config_header);
-    if (rows.size() != 1)
-      throw DataError(path, rows.empty() ? 1 : rows[1].line,
-                      "needs exactly one row of five 0/1 values");
-    uint8_t v[5];
-    for (int i = 0; i < 5; ++i)
-      v[i] = static_cast<uint8_t>(parse_number(path, rows[0].line,
-                                               config_header[static_cast<size_t>(i)],
-                                               rows[0].fields[static_cast<size_t>(i)], 0, 1));
-    d.config = {v[0], v[1], v[2], v[3], v[4]};
-  }
+  d.cities = read_table(dir, cities_schema());
+  d.bus_routes = read_table(dir, routes_schema());
+  d.rail_lines = read_table(dir, rail_schema());
+  d.stops = read_table(dir, stops_schema());
+  d.points = read_table(dir, points_schema());
+  d.facts = read_table(dir, facts_schema());
+  const std::vector<ConfigRow> config = read_table(dir, config_schema());
+  if (config.size() != 1)
+    throw DataError(path_of(dir, config_file), config.empty() ? 1 : config[1].line,
+                    "needs exactly one row of five 0/1 values");
+  d.config = config[0].values;
   check_data_set(d, dir);
   for (const std::string& f : sort_data_set(d))
     if (notes)

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   try {
     if (cmd == "pack" && argc == 4) {
       for (const std::string& note : pack::pack_command(argv[2], argv[3]))
-        std::fprintf(stderr, "note: %s\n", note.c_str());
+        std::fprintf(stderr, "note: %s\n", pack::shown(note).c_str());
       return 0;
     }
     if (cmd == "attach" && argc == 5) {
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zarnip_pack: %s\n", e.what());
+    std::fprintf(stderr, "zarnip_pack: %s\n", pack::shown(e.what()).c_str());
     return 1;
   }
   return usage();

@@ -29,21 +29,21 @@ void encode_bus_times(const DataSet& d, std::vector<uint8_t>& t) {
     return a->record.route_number < b->record.route_number;
   });
   for (size_t k = 0; k < facts.size(); ++k)
-    encode_bustime(facts[k]->record, &t[block_start(trailer::bus_times_block) + k * 11]);
+    encode_record(facts[k]->record, record_in(t, trailer::bus_times_block, k));
 }
 
 // Points in their file order; the index lists them in alphabetical order of their names.
 void encode_points(const DataSet& d, std::vector<uint8_t>& t) {
   for (size_t k = 0; k < d.points.size(); ++k)
-    encode_point({d.points[k].name, d.points[k].stop, 33, 4212},
-                 &t[block_start(trailer::points_block) + k * 66]);
+    encode_record(newinterestrecordtype{d.points[k].name, d.points[k].stop},
+                  record_in(t, trailer::points_block, k));
   std::vector<size_t> by_name(d.points.size());
   std::iota(by_name.begin(), by_name.end(), size_t{0});
   std::stable_sort(by_name.begin(), by_name.end(),
                    [&](size_t a, size_t b) { return d.points[a].name < d.points[b].name; });
   for (size_t i = 0; i < by_name.size(); ++i)
-    encode_pointkey({static_cast<int16_t>(by_name[i] + 1)},
-                    &t[block_start(trailer::points_index_block) + i * 2]);
+    encode_record(pointkey_record{static_cast<int16_t>(by_name[i] + 1)},
+                  record_in(t, trailer::points_index_block, i));
 }
 
 // Extra stops: the stops that are no subway station, numbered in name order. Returns each
@@ -59,8 +59,8 @@ std::map<std::string, int> encode_extra_stops(const DataSet& d, std::vector<uint
     if (subway.count(s->name)) continue;
     const int k = static_cast<int>(extra_number.size()) + 1;
     extra_number[s->name] = k;
-    encode_extra_stop(
-        {s->name}, &t[block_start(trailer::extra_stops_block) + static_cast<size_t>(k - 1) * 31]);
+    encode_record(extra_bus_record_type{s->name},
+                  record_in(t, trailer::extra_stops_block, static_cast<size_t>(k - 1)));
   }
   return extra_number;
 }
@@ -110,8 +110,8 @@ void encode_bus_stops(std::vector<Pair> pairs, std::vector<uint8_t>& t) {
     Pair& p = pairs[k];
     const size_t next = p.place + 1 < p.route->stops.size() ? p.place + 1 : p.place - 1;
     p.rec.next_stop = static_cast<int16_t>(record_of.at({p.route, next}));
-    encode_bus_stop(p.rec, &t[block_start(trailer::bus_stops_block) + k * 14]);
-    encode_city(p.city, &t[block_start(trailer::city_block) + k * 2]);
+    encode_record(p.rec, record_in(t, trailer::bus_stops_block, k));
+    encode_record(p.city, record_in(t, trailer::city_block, k));
   }
 }
 
@@ -119,7 +119,7 @@ void encode_bus_stops(std::vector<Pair> pairs, std::vector<uint8_t>& t) {
 
 std::vector<uint8_t> build_trailer(const DataSet& d) {
   std::vector<uint8_t> t(static_cast<size_t>(trailer::trailer_size), 0);
-  encode_config(d.config, t.data());
+  encode_record(d.config, record_in(t, trailer::config_block, 0));
   encode_bus_times(d, t);
   encode_points(d, t);
   encode_bus_stops(sorted_pairs(d, encode_extra_stops(d, t)), t);

@@ -20,11 +20,6 @@ using Trailer = std::vector<uint8_t>;
   throw DataError(source, 0, block + " record " + std::to_string(k + 1) + ": " + why);
 }
 
-// The first byte of record k of block b.
-const uint8_t* record_at(const Trailer& t, const trailer::Block& b, size_t k) {
-  return &t[block_start(b) + k * static_cast<size_t>(b.record_size)];
-}
-
 size_t records_of(const trailer::Block& b) { return static_cast<size_t>(b.records); }
 
 // Little-endian fields of an ELF header at `at`, of `width` bytes.
@@ -65,7 +60,8 @@ uint64_t elf_end(const std::string& bytes) {
 // The bus-times block: the facts of each route.
 void unpack_bus_times(const Trailer& t, const std::string& source, DataSet& d) {
   for (size_t k = 0; k < records_of(trailer::bus_times_block); ++k) {
-    const bustime_record r = decode_bustime(record_at(t, trailer::bus_times_block, k));
+    const bustime_record r =
+        decode_record<bustime_record>(record_in(t, trailer::bus_times_block, k));
     for (int16_t v : {r.last_bus, r.last_sat_bus})
       if (v != 0 && (v < 400 || v > 2959 || v % 100 > 59))
         record_fault(source, "bus-times", k, "a time that is not HH:MM");
@@ -78,9 +74,12 @@ void unpack_bus_times(const Trailer& t, const std::string& source, DataSet& d) {
 // The points block: each point of interest and its stop.
 void unpack_points(const Trailer& t, const std::string& source, DataSet& d) {
   for (size_t k = 0; k < records_of(trailer::points_block); ++k) {
-    const newinterestrecordtype p = decode_point(record_at(t, trailer::points_block, k));
-    if (p.index != 33 || p.logical_i != 4212)
-      record_fault(source, "points", k, "index and logical_i are not 33 and 4212");
+    const newinterestrecordtype p =
+        decode_record<newinterestrecordtype>(record_in(t, trailer::points_block, k));
+    if (p.index != trailer::stored_point_index || p.logical_i != trailer::stored_point_logical_i)
+      record_fault(source, "points", k,
+                   "index and logical_i are not " + std::to_string(trailer::stored_point_index) +
+                       " and " + std::to_string(trailer::stored_point_logical_i));
     d.points.push_back({p.newinfo, p.stop, 0});
   }
 }
@@ -95,13 +94,16 @@ struct RoutePlaces {
 RoutePlaces unpack_bus_stops(const Trailer& t, const std::string& source) {
   std::vector<std::string> extra;
   for (size_t k = 0; k < records_of(trailer::extra_stops_block); ++k)
-    extra.push_back(decode_extra_stop(record_at(t, trailer::extra_stops_block, k)).name);
+    extra.push_back(
+        decode_record<extra_bus_record_type>(record_in(t, trailer::extra_stops_block, k)).name);
   std::vector<bool> extra_used(extra.size(), false);
 
   RoutePlaces out;
   for (size_t k = 0; k < records_of(trailer::bus_stops_block); ++k) {
-    const bus_array_record r = decode_bus_stop(record_at(t, trailer::bus_stops_block, k));
-    const city_data_record_type c = decode_city(record_at(t, trailer::city_block, k));
+    const bus_array_record r =
+        decode_record<bus_array_record>(record_in(t, trailer::bus_stops_block, k));
+    const city_data_record_type c =
+        decode_record<city_data_record_type>(record_in(t, trailer::city_block, k));
     std::string name;
     if (r.lyne >= 1 && r.lyne <= 8) {
       name = subway_name(r.lyne, r.stop);
@@ -156,9 +158,9 @@ void add_routes_and_stops(const RoutePlaces& places, const std::string& source, 
 std::vector<uint8_t> trailer_of(const std::string& bytes, const std::string& source) {
   const size_t n = static_cast<size_t>(trailer::trailer_size);
   if (bytes.size() < n)
-    throw DataError(
-        source, 0,
-        "holds " + std::to_string(bytes.size()) + " bytes, fewer than the trailer's 44955");
+    throw DataError(source, 0,
+                    "holds " + std::to_string(bytes.size()) + " bytes, fewer than the trailer's " +
+                        std::to_string(trailer::trailer_size));
   // A program that ends where its own contents end carries no trailer (strip drops it).
   const uint64_t end = elf_end(bytes);
   if (end != 0 && bytes.size() <= end)
@@ -170,9 +172,10 @@ std::vector<uint8_t> trailer_of(const std::string& bytes, const std::string& sou
 
 DataSet unpack_trailer(const std::vector<uint8_t>& t, const std::string& source) {
   if (t.size() != static_cast<size_t>(trailer::trailer_size))
-    throw DataError(source, 0, "a trailer is exactly 44955 bytes");
+    throw DataError(source, 0,
+                    "a trailer is exactly " + std::to_string(trailer::trailer_size) + " bytes");
   DataSet d;
-  d.config = decode_config(t.data());
+  d.config = decode_record<config_record>(record_in(t, trailer::config_block, 0));
   unpack_bus_times(t, source, d);
   unpack_points(t, source, d);
   add_routes_and_stops(unpack_bus_stops(t, source), source, d);

@@ -1,61 +1,56 @@
 #include "tsv_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "runtime/file_io.h"
+#include "runtime/text_split.h"
 
 namespace pack {
 
 namespace {
 
-// Splits one line at its tabs.
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> out;
-  size_t from = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', from);
-    out.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-    if (tab == std::string::npos) return out;
-    from = tab + 1;
-  }
-}
-
 // The message text of a DataError.
 std::string where(const std::string& file, int line, const std::string& reason) {
-  return line > 0 ? file + ":" + std::to_string(line) + ": " + reason : file + ": " + reason;
-}
-
-// The directory part of a path, "." when it has none.
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::string text =
+      line > 0 ? file + ":" + std::to_string(line) + ": " + reason : file + ": " + reason;
+  return shown(text);
 }
 
 }  // namespace
 
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    }
+  }
+  return out;
+}
+
 DataError::DataError(const std::string& f, int l, const std::string& r)
     : std::runtime_error(where(f, l, r)), file(f), line(l), reason(r) {}
 
-std::string read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path, 0, std::string("cannot open: ") + std::strerror(errno));
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw DataError(path, 0, "cannot read the file");
-  return s.str();
+std::string read_input_file(const std::string& path) {
+  std::optional<std::string> bytes = ::read_whole_file(path, max_input_bytes);
+  if (bytes) return std::move(*bytes);
+  if (errno == EINVAL) throw DataError(path, 0, "cannot read: not a regular file");
+  if (errno == EFBIG)
+    throw DataError(path, 0,
+                    "cannot read: larger than " + std::to_string(max_input_bytes >> 20) +
+                        " MiB, which no data file or program of this kind reaches");
+  throw DataError(path, 0, std::string("cannot read: ") + std::strerror(errno));
 }
 
 std::vector<TsvRow> read_tsv(const std::string& path, const std::vector<std::string>& header) {
-  const std::string text = read_whole_file(path);
+  const std::string text = read_input_file(path);
   std::vector<TsvRow> rows;
   size_t from = 0;
   int line = 0;
@@ -68,7 +63,7 @@ std::vector<TsvRow> read_tsv(const std::string& path, const std::vector<std::str
     ++line;
     if (!s.empty() && s.back() == '\r')
       throw DataError(path, line, "line ends in CR LF; use plain LF");
-    std::vector<std::string> fields = split_tabs(s);
+    std::vector<std::string> fields = split_line(s, '\t');
     if (!saw_header) {
       if (fields != header) {
         std::string want;
@@ -98,33 +93,12 @@ void write_tsv(const std::string& path, const std::vector<std::string>& header,
   };
   put(header);
   for (const auto& r : rows) put(r);
-  replace_file(path, text, 0644);
+  replace_output_file(path, text, 0644);
 }
 
-void replace_file(const std::string& path, const std::string& bytes, unsigned mode) {
-  std::string tmpl = directory_of(path) + "/.zarnip_pack.XXXXXX";
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0)
-    throw DataError(
-        path, 0, std::string("cannot create a temporary file beside it: ") + std::strerror(errno));
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  const int saved = errno;
-  ok = ok && fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  if (!ok || std::rename(tmpl.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(ok ? errno : saved);
-    unlink(tmpl.c_str());
-    throw DataError(path, 0, "cannot write: " + why);
-  }
+void replace_output_file(const std::string& path, const std::string& bytes, unsigned mode) {
+  if (const int err = ::replace_file(path, bytes, static_cast<mode_t>(mode), ".zarnip_pack."))
+    throw DataError(path, 0, std::string("cannot write: ") + std::strerror(err));
 }
 
 }  // namespace pack

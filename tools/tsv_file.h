@@ -1,7 +1,9 @@
 #pragma once
 // Tab-separated files with a header row, and the error that names a file and a line.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pack {
@@ -27,11 +29,19 @@ std::vector<TsvRow> read_tsv(const std::string& path, const std::vector<std::str
 void write_tsv(const std::string& path, const std::vector<std::string>& header,
                const std::vector<std::vector<std::string>>& rows);
 
-// The bytes of a file, or a DataError naming it.
-std::string read_whole_file(const std::string& path);
+// The most the packer reads of one file: far above any data file or linked program.
+inline constexpr size_t max_input_bytes = size_t{256} << 20;
+
+// The bytes of a regular file of at most max_input_bytes, or a DataError naming it. Opening
+// never waits (a FIFO is refused, not waited on).
+std::string read_input_file(const std::string& path);
 
 // Writes `bytes` to `path` through a temporary file in the same directory and a rename, so
 // that `path` is either the old file or the whole new one; `mode` is the new file's mode.
-void replace_file(const std::string& path, const std::string& bytes, unsigned mode);
+void replace_output_file(const std::string& path, const std::string& bytes, unsigned mode);
+
+// text with every byte outside printable ASCII (control bytes, escape sequences) shown as
+// \xNN, so that a message never acts on the terminal it is printed on.
+std::string shown(std::string_view text);
 
 }  // namespace pack

@@ -1,7 +1,11 @@
 #include "config/config_writer.h"
 
 #include <fcntl.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>  // file flags; the browser's file system has none
+#endif
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,11 +14,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "runtime/file_descriptor.h"
+#include "runtime/file_io.h"
+#include "runtime/stop.h"
 #include "transit/byte_file.h"
 
 namespace {
@@ -22,26 +30,10 @@ namespace {
 // A copy younger than this may belong to a replacement that has not yet locked it.
 constexpr time_t stale_after_seconds = 10;
 
-// The directory part and the name part of an absolute path.
-void split(const std::string& path, std::string& dir, std::string& base) {
-  const auto slash = path.rfind('/');
-  dir = slash == 0 ? "/" : path.substr(0, slash);
-  base = path.substr(slash + 1);
-}
+// The name part of an absolute path.
+std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 std::string copy_prefix(const std::string& base) { return "." + base + ".config-"; }
-
-// Writes all of count bytes at the file's current position.
-bool write_all(int fd, const uint8_t* data, size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Copies the whole of from into to; gives the bytes copied or -1.
 off_t copy_all(int from, int to) {
@@ -68,10 +60,8 @@ void step_done(WriteStep s) {
 
 // Flushes the directory entry of a rename to disk; a failure changes nothing visible.
 void sync_directory(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.get());
 }
 
 // The names of the file's extended attributes (none where the file system has none).
@@ -120,60 +110,170 @@ bool copy_attributes(int original, int copy) {
   return true;
 }
 
-// Gives the copy the original's owner, group, mode and extended attributes, after every write
-// (a write drops file capabilities and set-id bits). False when any of them cannot be kept.
-bool give_identity(int original, const struct stat& st, int copy) {
-  // The owner first: changing it drops the set-id bits and capabilities that follow it.
-  if (::fchown(copy, st.st_uid, st.st_gid) != 0) return false;
-  if (!copy_attributes(original, copy)) return false;
-  if (::fchmod(copy, st.st_mode & 07777) != 0) return false;
-  // The kernel may drop what it does not allow (a set-group-id bit for another group) silently.
-  struct stat now {};
-  return ::fstat(copy, &now) == 0 && now.st_uid == st.st_uid && now.st_gid == st.st_gid &&
-         (now.st_mode & 07777) == (st.st_mode & 07777);
-}
-
-// Opens the file to replace (the file itself, not a link that leads to it).
-uint16_t open_original(const std::string& path, std::string& real, int& fd, struct stat& st) {
-  char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return io_result_of(errno, 101);
-  real = resolved;
-  fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_result_of(errno, 101);
-  uint16_t rc = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    rc = 100;
-  else if (st.st_nlink > 1)
-    rc = 5;  // the other names would keep the old file: refused as for a read-only file
-  if (rc != 0) ::close(std::exchange(fd, -1));
+// Gives a failed step's code, and why it failed in why.
+uint16_t failed(uint16_t rc, std::string& why, std::string reason) {
+  why = std::move(reason);
   return rc;
 }
 
+uint16_t failed_errno(uint16_t otherwise, std::string& why, const std::string& step) {
+  const int err = errno;
+  return failed(io_result_of(err, otherwise), why, step + ": " + std::strerror(err));
+}
+
+#ifdef FS_IOC_GETFLAGS
+// The file flags (chattr) a copy can be given and its users would miss: no-dump, no-atime,
+// synchronous writes and the like. Those the file system keeps for itself (extents, inline
+// data, ...) are not the file's to carry.
+constexpr int kept_flags = FS_FL_USER_MODIFIABLE;
+
+// The file's flags, 0 where the file system has none.
+bool file_flags(int fd, int& flags) {
+  flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) return true;
+  return errno == ENOTTY || errno == ENOTSUP || errno == EINVAL;
+}
+
+// Gives the copy the original's file flags; false when the copy does not end up with them.
+bool copy_flags(int original, int copy) {
+  int wanted = 0, got = 0;
+  if (!file_flags(original, wanted) || !file_flags(copy, got)) return false;
+  // An immutable or append-only file is not to be replaced, and a copy so marked could not
+  // even be removed again.
+  if ((wanted & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) return false;
+  if ((wanted & kept_flags) == (got & kept_flags)) return true;
+  int flags = (got & ~kept_flags) | (wanted & kept_flags);
+  if (::ioctl(copy, FS_IOC_SETFLAGS, &flags) != 0) return false;
+  return file_flags(copy, got) && (got & kept_flags) == (wanted & kept_flags);
+}
+#else
+bool copy_flags(int, int) { return true; }
+#endif
+
+// Gives the copy the original's owner, group, mode, extended attributes and file flags, after
+// every write (a write drops file capabilities and set-id bits). A failed step when any of them
+// cannot be kept: the copy would not be the same file to its users.
+uint16_t give_identity(int original, const struct stat& st, int copy, std::string& why) {
+  constexpr uint16_t refused = result_code::access_denied;
+  // The owner first: changing it drops the set-id bits and capabilities that follow it.
+  if (::fchown(copy, st.st_uid, st.st_gid) != 0)
+    return failed_errno(refused, why, "the copy cannot keep the file's owner and group");
+  if (!copy_attributes(original, copy))
+    return failed_errno(refused, why, "the copy cannot keep the file's extended attributes");
+  if (::fchmod(copy, st.st_mode & 07777) != 0)
+    return failed_errno(refused, why, "the copy cannot keep the file's mode");
+  // The kernel may drop what it does not allow (a set-group-id bit for another group) silently.
+  struct stat now {};
+  if (::fstat(copy, &now) != 0 || now.st_uid != st.st_uid || now.st_gid != st.st_gid ||
+      (now.st_mode & 07777) != (st.st_mode & 07777))
+    return failed(refused, why, "the copy cannot keep the file's owner, group and mode");
+  // Last: a flag such as synchronous writes is for the finished file.
+  if (!copy_flags(original, copy))
+    return failed(refused, why, "the copy cannot keep the file's flags (see lsattr)");
+  return result_code::ok;
+}
+
+// Opens the file to replace (the file itself, not a link that leads to it).
+uint16_t open_original(const std::string& path, std::string& real, FileDescriptor& fd,
+                       struct stat& st, std::string& why) {
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved))
+    return failed_errno(result_code::disk_write_error, why, "cannot find it");
+  real = resolved;
+  fd.reset(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return failed_errno(result_code::disk_write_error, why, "cannot open it");
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return failed(result_code::disk_read_error, why, "it is not a plain file");
+  // The other names would keep the old file: refused as for a read-only file.
+  if (st.st_nlink > 1)
+    return failed(result_code::access_denied, why,
+                  "it has other names (hard links), which a replacement would leave behind");
+  return result_code::ok;
+}
+
+// True when the open file is the one loaded: the same file, its record where it was found.
+bool same_record(const config_record& a, const config_record& b) {
+  uint8_t bytes_a[trailer::config_size], bytes_b[trailer::config_size];
+  encode_config(a, bytes_a);
+  encode_config(b, bytes_b);
+  return std::equal(bytes_a, bytes_a + trailer::config_size, bytes_b);
+}
+
+bool is_loaded(int fd, const struct stat& st, const LoadedFile& loaded) {
+  if (st.st_dev != loaded.dev || st.st_ino != loaded.ino || st.st_size != loaded.size ||
+      st.st_size < trailer::config_offset)
+    return false;
+  uint8_t found[trailer::config_size], known[trailer::config_size];
+  encode_config(loaded.record, known);
+  ssize_t n;
+  do n = ::pread(fd, found, sizeof found, st.st_size - trailer::config_offset);
+  while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof found) && std::equal(found, found + n, known);
+}
+
 // Fills the copy: the original's bytes with the record's five at size - 44,955.
-uint16_t fill_copy(int original, const struct stat& st, int fd, const config_record& r) {
+uint16_t fill_copy(int original, const struct stat& st, int fd, const config_record& r,
+                   std::string& why) {
   const off_t copied = copy_all(original, fd);
-  if (copied < 0) return io_result_of(errno, 101);
-  if (copied != st.st_size || copied < trailer::config_offset) return 100;
+  if (copied < 0) return failed_errno(result_code::disk_write_error, why, "cannot copy it");
+  if (copied != st.st_size || copied < trailer::config_offset)
+    return failed(result_code::disk_read_error, why, "it is too short to hold the quiz's data");
   step_done(WriteStep::copied);
 
   uint8_t bytes[trailer::config_size];
   encode_config(r, bytes);
-  const off_t at = copied - trailer::config_offset;
-  ssize_t n;
-  do n = ::pwrite(fd, bytes, sizeof bytes, at);
-  while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(sizeof bytes)) return n < 0 ? io_result_of(errno, 101) : 101;
+  if (!write_all_at(fd, bytes, sizeof bytes, copied - trailer::config_offset))
+    return failed_errno(result_code::disk_write_error, why, "cannot write the copy");
   step_done(WriteStep::record_written);
-  return 0;
+  return result_code::ok;
 }
 
 // Flushes the copy and renames it over the original.
-uint16_t put_in_place(int fd, const std::string& temp, const std::string& real) {
-  if (::fsync(fd) != 0) return io_result_of(errno, 101);
+uint16_t put_in_place(int fd, const std::string& temp, const std::string& real, std::string& why) {
+  if (::fsync(fd) != 0)
+    return failed_errno(result_code::disk_write_error, why, "cannot flush the copy to disk");
   step_done(WriteStep::flushed);
-  if (::rename(temp.c_str(), real.c_str()) != 0) return io_result_of(errno, 101);
+  if (::rename(temp.c_str(), real.c_str()) != 0)
+    return failed_errno(result_code::disk_write_error, why, "cannot put the copy in its place");
   step_done(WriteStep::renamed);
-  return 0;
+  return result_code::ok;
+}
+
+uint16_t replace(const std::string& path, const config_record& r, LoadedFile* loaded,
+                 std::string& why) {
+  std::string real;
+  FileDescriptor original;
+  struct stat st {};
+  if (const uint16_t rc = open_original(path, real, original, st, why)) return rc;
+  if (loaded && loaded->known && !is_loaded(original.get(), st, *loaded))
+    return failed(result_code::file_not_found, why,
+                  "it is not the file the quiz started from: another file was put in its place");
+  if (loaded && loaded->known && same_record(loaded->record, r))
+    return result_code::ok;  // the file holds this record already: a rewrite changes nothing
+  const std::string dir = directory_of(real);
+  remove_stale_copies(real);
+
+  std::string temp = dir + "/" + copy_prefix(base_name(real)) + "XXXXXX";
+  const FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) return failed_errno(result_code::disk_write_error, why, "cannot make a copy beside it");
+  // Held until the copy has its final name: a live replacement's copy is never taken as stale.
+  ::flock(fd.get(), LOCK_EX);
+  step_done(WriteStep::temp_created);
+
+  uint16_t rc = fill_copy(original.get(), st, fd.get(), r, why);
+  if (rc == 0) rc = give_identity(original.get(), st, fd.get(), why);
+  if (rc == 0) step_done(WriteStep::identity_set);
+  original.reset();
+  if (rc == 0) rc = put_in_place(fd.get(), temp, real, why);
+  if (rc != 0) {
+    ::unlink(temp.c_str());
+    return rc;
+  }
+  if (loaded) *loaded = loaded_file(fd.get(), r);
+
+  sync_directory(dir);
+  step_done(WriteStep::synced);
+  return result_code::ok;
 }
 
 }  // namespace
@@ -183,65 +283,38 @@ WriteStepHook::WriteStepHook(std::function<void(WriteStep)> hook)
 
 WriteStepHook::~WriteStepHook() { step_hook() = std::move(previous_); }
 
-// Replaces the file at path by a copy with the five bytes of r at its size - 44,955.
-uint16_t write_config(const std::string& path, const config_record& r) {
-  std::string real;
-  int original = -1;
+LoadedFile loaded_file(int fd, const config_record& rec) {
   struct stat st {};
-  if (const uint16_t rc = open_original(path, real, original, st)) return rc;
-  std::string dir, base;
-  split(real, dir, base);
-  remove_stale_copies(real);
+  if (::fstat(fd, &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size, rec};
+}
 
-  std::string temp = dir + "/" + copy_prefix(base) + "XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    ::close(original);
-    return io_result_of(err, 101);
-  }
-  // Held until the copy has its final name: a live replacement's copy is never taken as stale.
-  ::flock(fd, LOCK_EX);
-  step_done(WriteStep::temp_created);
-
-  uint16_t rc = fill_copy(original, st, fd, r);
-  if (rc == 0) {
-    if (give_identity(original, st, fd))
-      step_done(WriteStep::identity_set);
-    else
-      rc = 5;  // the copy would not be the same file to its users: refused
-  }
-  ::close(original);
-  if (rc == 0) rc = put_in_place(fd, temp, real);
-  if (rc != 0) ::unlink(temp.c_str());
-  ::close(fd);
-  if (rc != 0) return rc;
-
-  sync_directory(dir);
-  step_done(WriteStep::synced);
-  return 0;
+uint16_t write_config(const std::string& path, const config_record& r, LoadedFile* loaded,
+                      std::string* why) {
+  std::string reason;
+  const uint16_t rc = replace(path, r, loaded, reason);
+  if (why) *why = reason;
+  return rc;
 }
 
 // Removes the copies that replacements killed part-way left beside path.
 void remove_stale_copies(const std::string& path) {
-  std::string dir, base;
-  split(path, dir, base);
-  const std::string prefix = copy_prefix(base);
+  const std::string dir = directory_of(path);
+  const std::string prefix = copy_prefix(base_name(path));
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string full = dir + "/" + name;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
+    const FileDescriptor fd(::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) continue;
     struct stat held {
     }, named{};
     // Only our own plain files, old enough, whose replacement no longer holds them.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+    if (::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
         held.st_mtime + stale_after_seconds < ::time(nullptr) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &named) == 0 &&
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::lstat(full.c_str(), &named) == 0 &&
         named.st_ino == held.st_ino && named.st_dev == held.st_dev)
       ::unlink(full.c_str());
-    ::close(fd);
   }
 }

@@ -82,7 +82,7 @@ bool ConsoleDriver::key_pressed() {
   machine_.check_stop();
   pay_delay();
   if (!machine_.screen_kept()) present_last();
-  read_input();
+  if (!decoder_.has_key()) read_input();  // a paste's keys are taken without a read each
   machine_.check_stop();
   return decoder_.has_key();
 }

@@ -32,72 +32,55 @@ bool opens_string(char ch) { return ch == ']' || ch == 'P' || ch == '_' || ch ==
 // ESC [ M and three bytes: an X10 mouse report, whose bytes are no keys whatever they are.
 constexpr size_t x10_mouse_length = 6;
 
-// The key of CSI n ~ (and rxvt's n ^, n @, n $ for the same key with Ctrl or Shift).
-int tilde_key(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return scan::home;  // vt220, rxvt
-    case 2:
-      return scan::insert;
-    case 3:
-      return scan::del;
-    case 4:
-    case 8:
-      return scan::end;
-    case 5:
-      return scan::page_up;
-    case 6:
-      return scan::page_down;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return scan::f1 + (n - 11);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return scan::f1 + 5 + (n - 17);
-    case 23:
-      return scan::f11;
-    case 24:
-      return scan::f12;
-    default:
-      return -1;
-  }
+// One entry of a key table: what a sequence carries, and the key's scan code.
+template <class Code>
+struct KeyEntry {
+  Code code;
+  int scan;
+};
+
+// The scan code of code in table, or -1.
+template <class Code, size_t n>
+int find_key(const KeyEntry<Code> (&table)[n], Code code) {
+  for (const KeyEntry<Code>& entry : table)
+    if (entry.code == code) return entry.scan;
+  return -1;
 }
 
-// The key of a final byte shared by the CSI and SS3 forms (cursor keys, Home, End, F1-F4).
-int cursor_key(char final) {
-  switch (final) {
-    case 'A':
-    case 'a':
-      return scan::up;  // lower case: rxvt with Shift or Ctrl
-    case 'B':
-    case 'b':
-      return scan::down;
-    case 'C':
-    case 'c':
-      return scan::right;
-    case 'D':
-    case 'd':
-      return scan::left;
-    case 'H':
-      return scan::home;
-    case 'F':
-      return scan::end;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return scan::f1 + (final - 'P');
-    default:
-      return -1;
-  }
-}
+// The key tables read as a terminal's documentation lists them, a row a key.
+// clang-format off
+
+// The keys of CSI n ~ (and rxvt's n ^, n @, n $ for the same key with Ctrl or Shift).
+constexpr KeyEntry<int> tilde_keys[] = {
+    {1, scan::home}, {7, scan::home},  // vt220, rxvt
+    {2, scan::insert},
+    {3, scan::del},
+    {4, scan::end}, {8, scan::end},    // vt220, rxvt
+    {5, scan::page_up},
+    {6, scan::page_down},
+    {11, scan::f1}, {12, scan::f1 + 1}, {13, scan::f1 + 2}, {14, scan::f1 + 3}, {15, scan::f1 + 4},
+    {17, scan::f1 + 5}, {18, scan::f1 + 6}, {19, scan::f1 + 7}, {20, scan::f1 + 8},
+    {21, scan::f1 + 9},
+    {23, scan::f11},
+    {24, scan::f12},
+};
+
+// The keys of a final byte shared by the CSI and SS3 forms (cursor keys, Home, End, F1-F4); the
+// lower-case finals are rxvt's with Shift or Ctrl.
+constexpr KeyEntry<char> cursor_keys[] = {
+    {'A', scan::up}, {'a', scan::up},
+    {'B', scan::down}, {'b', scan::down},
+    {'C', scan::right}, {'c', scan::right},
+    {'D', scan::left}, {'d', scan::left},
+    {'H', scan::home},
+    {'F', scan::end},
+    {'P', scan::f1}, {'Q', scan::f1 + 1}, {'R', scan::f1 + 2}, {'S', scan::f1 + 3},
+};
+
+// clang-format on
+
+int tilde_key(int n) { return find_key(tilde_keys, n); }
+int cursor_key(char final) { return find_key(cursor_keys, final); }
 
 // The key of a complete CSI sequence: parameters, intermediates and final byte.
 int csi_key(std::string_view params, bool intermediates, char final) {

@@ -23,6 +23,8 @@ class TerminalMachine : public Machine {
   // the cursor where the last frame put it. Safe to call more than once. Frames shown later
   // are still drawn, each followed by the default attributes and cursor again.
   void restore();
+  // Writes text to the terminal as it stands, outside any frame (before the first one).
+  void say(const std::string& text) { send(text); }
 
   bool show(const Frame& frame, bool blink_on) override;
   bool screen_kept() override;

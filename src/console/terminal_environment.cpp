@@ -50,12 +50,8 @@ TerminalEnvironment read_terminal_environment() {
   return env;
 }
 
-bool terminal_usable(std::string& reason) {
-  const std::string message = "Zarnip has to be run in a terminal of at least 80 x 25 characters.";
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    reason = message;
-    return false;
-  }
+TerminalFit terminal_fit(TerminalSize& size) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalFit::not_a_terminal;
   winsize ws{};
   int width = 0, height = 0;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) width = ws.ws_col, height = ws.ws_row;
@@ -64,11 +60,9 @@ bool terminal_usable(std::string& reason) {
     if (const char* c = std::getenv("COLUMNS")) width = std::atoi(c);
     if (const char* l = std::getenv("LINES")) height = std::atoi(l);
   }
-  if (width < screen_columns || height < screen_rows) {
-    reason = message;
-    return false;
-  }
-  return true;
+  size = TerminalSize{width, height};
+  return width < screen_columns || height < screen_rows ? TerminalFit::too_small
+                                                        : TerminalFit::fits;
 }
 
 TerminalSize query_size() {

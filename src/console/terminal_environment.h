@@ -6,9 +6,12 @@
 #include "console/frame_writer.h"
 #include "console/machine.h"
 
-// True when standard input and output are a terminal of at least 80 x 25; otherwise false and
-// reason says why (one line for the user). Touches nothing.
-bool terminal_usable(std::string& reason);
+// What the terminal at start is to the program: one that holds the console, one that is too
+// small for it, or none (standard input or output is not a terminal).
+enum class TerminalFit { fits, too_small, not_a_terminal };
+// Looks at standard input and output; size is the terminal's size (a terminal that does not know
+// it, a serial line, is taken at COLUMNS and LINES). Touches nothing.
+TerminalFit terminal_fit(TerminalSize& size);
 // The terminal's size now, or 80 x 25 when it cannot tell.
 TerminalSize query_size();
 // The colour tier, the character set and the size, as the environment tells them at start.

@@ -6,47 +6,10 @@
 
 #include "questions/stop_records.h"
 #include "questions/text_routines.h"
+#include "transit/data_rules.h"
 #include "transit/trailer_lookups.h"
 
 namespace {
-
-struct listed_stop {
-  const char* name;
-  bool both;  // the answer when no record has the name: True
-};
-
-// Stops asked by name in place of a drawn record (1..18).
-constexpr std::array<listed_stop, 18> exception{{
-    {"allston street", false},
-    {"boston college", false},
-    {"colburne", false},
-    {"fordham rd", false},
-    {"long avenue", false},
-    {"mount hood", false},
-    {"south street", false},
-    {"summit", false},
-    {"wallingford", false},
-    {"warren", false},
-    {"blandford street", true},
-    {"babcock street", true},
-    {"charles", false},
-    {"government center", false},
-    {"museum", false},
-    {"pleasant", false},
-    {"science park", false},
-    {"state", false},
-}};
-
-// Stops that count as both a subway and a bus stop whatever their records say.
-constexpr std::array<std::string_view, 5> always_both{"museum", "northeastern", "longwood avenuel",
-                                                      "south huntington", "fenwood road"};
-
-// True if name is one of the stops that always count as both.
-bool is_always_both(const std::string& name) {
-  for (std::string_view n : always_both)
-    if (name == n) return true;
-  return false;
-}
 
 // True if the stop called name, reached through its record x, is served by both the subway
 // and a bus: judged by every record of its run.
@@ -55,10 +18,10 @@ bool served_by_both(Transit& t, int x, const std::string& name) {
   bool found = false;               // a bus route serves the stop
   bool found2 = issubway(t, name);  // it is a subway stop
   // The B branch west of Kenmore runs in the street beside the buses.
-  const bool b_branch_street = rec.lyne == 2 && rec.stop >= 12 && rec.stop <= 28;
+  const bool b_branch_street = data_rules::runs_in_street(rec.lyne, rec.stop);
   walk_stop_run(t, x, name, [&](int cnt) {
     if (!is_commuter_route((*t.bus_array)[static_cast<size_t>(cnt)].bus_no)) found = true;
-    if (b_branch_street || is_always_both(name)) found = found2 = true;
+    if (b_branch_street || data_rules::is_always_both(name)) found = found2 = true;
     return !(found && found2);
   });
   return found && found2;
@@ -66,9 +29,10 @@ bool served_by_both(Transit& t, int x, const std::string& name) {
 
 // A listed name is judged by its records as any stop is; its fixed answer stands only for a
 // name that no record has.
-bool listed_as_both(Transit& t, const listed_stop& listed) {
-  const int first = first_record_named(t, listed.name);
-  return first == 0 ? listed.both : served_by_both(t, first, listed.name);
+bool listed_as_both(Transit& t, const data_rules::ListedStop& listed) {
+  const std::string name(listed.name);
+  const int first = first_record_named(t, name);
+  return first == 0 ? listed.both : served_by_both(t, first, name);
 }
 
 }  // namespace
@@ -92,9 +56,10 @@ std::optional<Question> ask_if_bus(Transit& t, const answered_history& h, Random
 
     int k = 0;  // the list position of a list question, 0 for a question about record x
     if (Random(rng, 4) == 0) {
-      k = 1 + Random(rng, 18);
-      name = exception[static_cast<size_t>(k - 1)].name;
-      made.correct = listed_as_both(t, exception[static_cast<size_t>(k - 1)]) ? 1 : 2;
+      const auto& listed = data_rules::listed_stops;
+      k = 1 + Random(rng, static_cast<int>(listed.size()));
+      name = listed[static_cast<size_t>(k - 1)].name;
+      made.correct = listed_as_both(t, listed[static_cast<size_t>(k - 1)]) ? 1 : 2;
       x = k + 100;
     }
 

@@ -69,7 +69,7 @@ std::optional<Question> try_line_question(Transit& t, const answered_history& h,
                                           uint8_t kind, const line_labels& colors, int rnd_line) {
   const int length = t.lengthoflyne[rnd_line];
   const int first = first_asked_stop(rnd_line);
-  if (length < first || length > 33) return std::nullopt;  // no stop that may be asked
+  if (length < first || length > stop_slots) return std::nullopt;  // no stop that may be asked
   int rnd_stop = 1 + Random(rng, length);
   while (rnd_stop < first) rnd_stop = 1 + Random(rng, length);
   const std::string& name = systm_name(t, rnd_line, rnd_stop);

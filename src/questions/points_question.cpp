@@ -6,6 +6,7 @@
 
 #include "questions/stop_records.h"
 #include "questions/text_routines.h"
+#include "transit/data_rules.h"
 #include "transit/trailer_lookups.h"
 
 namespace {
@@ -18,10 +19,10 @@ bool has_twin(const std::array<std::string, 5>& stop) {
   return false;
 }
 
-// True if one of the four choices begins with prefix.
-bool any_begins_with(const std::array<std::string, 5>& stop, std::string_view prefix) {
+// True if one of the four choices may not stand beside the right answer.
+bool any_kept_out(const std::array<std::string, 5>& stop, std::string_view right) {
   for (int a = 1; a <= 4; ++a)
-    if (begins_with(stop[a], prefix)) return true;
+    if (data_rules::kept_out_beside(right, stop[a])) return true;
   return false;
 }
 
@@ -47,28 +48,23 @@ std::optional<Question> ask_points(Transit& t, const answered_history& h, Random
   read_point(t, t.pointkeyarray[static_cast<size_t>(x)].logical_index);
   Question made;
   made.numberchoice = 4;
-  std::string poi_name = t.poi.newinfo;
+  const std::string poi_name(data_rules::asked_point_name(t.poi.newinfo));
   const std::string poi_stop = t.poi.stop;
-  if (begins_with(poi_name, "durgin park")) poi_name = "original Durgin Park";
   made.question_string = "What stop is the point of interest " + cap(poi_name) + " at?";
 
   made.correct = static_cast<uint8_t>(1 + Random(rng, 4));
   std::string right = poi_stop;
   // Places whose records name a stop that players would not look for.
-  if (begins_with(poi_name, "strawb")) right = "hynes convention ctr/ica";
-  if (begins_with(poi_name, "paul rev")) right = "haymarket";
+  if (const std::string_view fixed = data_rules::fixed_point_stop(poi_name); !fixed.empty())
+    right = fixed;
 
-  // Neighbouring stations would make two right answers: keep them apart.
-  const bool near_prudential = begins_with(right, "hynes");
-  const bool near_copley = begins_with(right, "arlin");
   std::array<std::string, 5> stop{};  // 1..4
   for (int attempt = 1; attempt <= 300; ++attempt) {
     for (int a = 1; a <= 4; ++a)
       stop[a] = get_name(t, static_cast<int16_t>(1 + Random(rng, records)));
     stop[made.correct] = right.substr(0, trailer::strbig_capacity);
-    if (has_twin(stop)) continue;
-    if (near_prudential && any_begins_with(stop, "prud")) continue;
-    if (near_copley && any_begins_with(stop, "copl")) continue;
+    // Neighbouring stations would make two right answers: keep them apart.
+    if (has_twin(stop) || any_kept_out(stop, right)) continue;
     for (int a = 1; a <= 4; ++a) made.answers[a] = stop[a];
     made.entry = {question_type, static_cast<int16_t>(x), 0};
     return made;

@@ -1,6 +1,7 @@
 #pragma once
 // The whole state of one run, owned by main and passed to every routine that reads it, so a
 // test can build a fresh quiz on the virtual platform.
+#include "config/colour_record.h"
 #include "config/palette.h"
 #include "console/console.h"
 #include "quiz/quiz_state.h"
@@ -12,6 +13,7 @@ struct Program {
   Console console;
   Palette palette;
   config_record config_rec;
+  ColourFile colour_file;  // the file config_rec lives in
   Quiz quiz;
   Transit transit;
   ExitState exit;

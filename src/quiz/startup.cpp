@@ -50,7 +50,7 @@ void Initvemo(Program& p) {
   // Running out of memory for the tables is a heap overflow.
   t.systm.reset(new (std::nothrow) stopsystm);
   t.bus_array.reset(new (std::nothrow) bus_array_t);
-  if (!t.systm || !t.bus_array) run_error(203);
+  if (!t.systm || !t.bus_array) run_error(result_code::heap_overflow);
 
   build_network_tables(t);
 

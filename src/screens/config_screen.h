@@ -10,8 +10,11 @@
 void stop_on_fault(Console& c, RecordFault fault);
 // Clears the screen and draws the title card; the cursor waits at row 21, white on black.
 void show_title_screen(Console& c, const Palette& palette);
-// Asks "Color? Y/N" on a cleared screen; true for Y or y. An extended key is read whole and
-// counts as no.
-bool ask_colour(Console& c, const Palette& palette);
+// The answer to "Color? Y/N".
+enum class ColourAnswer { monochrome, colour, leave };
+// Asks "Color? Y/N" on a cleared screen and takes the first key typed after it: colour for Y
+// or y, leave for Escape, monochrome for any other key (an extended key is read whole). Keys
+// typed before the question showed are dropped, but an Escape among them still means leave.
+ColourAnswer ask_colour(Console& c, const Palette& palette);
 // Puts the quiz screen image back in the colours of palette and redraws the car over it.
 void recolour_quiz_screen(Console& c, const Palette& palette, total_screen_t image);

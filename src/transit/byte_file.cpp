@@ -9,19 +9,15 @@
 #include <cstdlib>
 #include <utility>
 
+#include "runtime/file_io.h"
+#include "runtime/stop.h"
+
 namespace {
 
 // The hook of the innermost live FileFault, or none.
 FileFault::Hook& current_fault() {
   static FileFault::Hook hook;
   return hook;
-}
-
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // The code the test hook puts into this step, or 0.
@@ -70,17 +66,17 @@ FileFault::~FileFault() { current_fault() = std::move(outer_); }
 uint16_t io_result_of(int err, uint16_t otherwise) {
   switch (err) {
     case ENOENT:
-      return 2;
+      return result_code::file_not_found;
     case ENOTDIR:
-      return 3;
+      return result_code::path_not_found;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return result_code::too_many_open_files;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
-      return 5;
+      return result_code::access_denied;
     default:
       return otherwise;
   }
@@ -92,7 +88,7 @@ uint16_t file_open_read(ByteFile& f, const std::string& path) {
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return io_result_of(errno, 100);
+  if (fd < 0) return io_result_of(errno, result_code::disk_read_error);
   f.fd = fd;
   return 0;
 }
@@ -104,47 +100,47 @@ uint16_t file_open_update(ByteFile& f, const std::string& path) {
   const std::string real = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
   if (!may_write(real) || !may_write(directory_of(real))) {
     file_close(f);
-    return 5;
+    return result_code::access_denied;
   }
   return 0;
 }
 
 uint16_t file_size(ByteFile& f, int32_t& size) {
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return result_code::file_not_open;
   if (const uint16_t rc = injected(FileStep::size)) return rc;
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return 100;
-  if (st.st_size > INT32_MAX) return 100;
+  if (::fstat(f.fd, &st) != 0) return result_code::disk_read_error;
+  if (st.st_size > INT32_MAX) return result_code::disk_read_error;
   size = static_cast<int32_t>(st.st_size);
   return 0;
 }
 
 uint16_t file_seek(ByteFile& f, int32_t position) {
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return result_code::file_not_open;
   if (const uint16_t rc = injected(FileStep::seek)) return rc;
-  if (position < 0) return 156;
-  if (::lseek(f.fd, position, SEEK_SET) < 0) return 156;
+  if (position < 0) return result_code::seek_error;
+  if (::lseek(f.fd, position, SEEK_SET) < 0) return result_code::seek_error;
   return 0;
 }
 
 uint16_t file_position(ByteFile& f, int32_t& position) {
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return result_code::file_not_open;
   if (const uint16_t rc = injected(FileStep::position)) return rc;
   const off_t at = ::lseek(f.fd, 0, SEEK_CUR);
-  if (at < 0) return 156;
+  if (at < 0) return result_code::seek_error;
   position = static_cast<int32_t>(at);
   return 0;
 }
 
 uint16_t file_read(ByteFile& f, void* buffer, int32_t count, int32_t& got) {
   got = 0;
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return result_code::file_not_open;
   if (const uint16_t rc = injected(FileStep::read, count)) return rc;
   auto* out = static_cast<char*>(buffer);
   while (got < count) {
     const ssize_t n = ::read(f.fd, out + got, static_cast<size_t>(count - got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 100;
+    if (n < 0) return result_code::disk_read_error;
     if (n == 0) break;
     got += static_cast<int32_t>(n);
   }
@@ -154,7 +150,7 @@ uint16_t file_read(ByteFile& f, void* buffer, int32_t count, int32_t& got) {
 uint16_t file_read_exact(ByteFile& f, void* buffer, int32_t count) {
   int32_t got = 0;
   if (const uint16_t rc = file_read(f, buffer, count, got)) return rc;
-  return got == count ? 0 : 100;
+  return got == count ? result_code::ok : result_code::disk_read_error;
 }
 
 bool file_eof(ByteFile& f) {
@@ -164,9 +160,9 @@ bool file_eof(ByteFile& f) {
 }
 
 uint16_t file_close(ByteFile& f) {
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return result_code::file_not_open;
   const uint16_t fault = injected(FileStep::close);
   const int rc = ::close(std::exchange(f.fd, -1));
   if (fault) return fault;
-  return rc == 0 ? 0 : 100;
+  return rc == 0 ? result_code::ok : result_code::disk_read_error;
 }

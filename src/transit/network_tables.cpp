@@ -1,63 +1,13 @@
 #include "transit/network_tables.h"
 
-namespace {
-
-// The stops of each line in travelling order; an unlisted slot is empty.
-// clang-format off
-const char* const line_stops[nolynes][33] = {
-    // 1: Green Line, E branch
-    {"lechmere", "science park", "north station", "haymarket", "government center", "park street",
-     "boylston", "arlington", "copley", "prudential", "symphony", "northeastern", "museum",
-     "longwood avenue", "brigham circle", "fenwood road", "south huntington", "back of the hill",
-     "heath street"},
-    // 2: Green Line, B branch
-    {"lechmere", "science park", "north station", "haymarket", "government center", "park street",
-     "boylston", "arlington", "copley", "hynes convention ctr/ica", "kenmore", "blandford street",
-     "bu east", "bu central", "bu west", "st paul-buick street", "pleasant", "babcock street",
-     "packards corner", "fordham road", "harvard avenue", "long avenue", "allston street", "warren",
-     "summit avenue", "washington street", "mount hood", "colburne", "wallingford",
-     "chestnut hill avenue", "south street", "boston college"},
-    // 3: Green Line, C branch
-    {"lechmere", "science park", "north station", "haymarket", "government center", "park street",
-     "boylston", "arlington", "copley", "hynes convention ctr/ica", "kenmore", "st marys street",
-     "hawes", "kent", "st paul", "coolidge corner", "summit ave brookine", "brandon hall",
-     "fairbanks", "washington square", "tappan", "dean", "englewood", "cleveland circle"},
-    // 4: Green Line, D branch
-    {"lechmere", "science park", "north station", "haymarket", "government center", "park street",
-     "boylston", "arlington", "copley", "hynes convention ctr/ica", "kenmore", "fenway", "longwood",
-     "brookline village", "brookline hills", "beaconsfield", "reservoir", "chestnut hill",
-     "newton center", "newton highlands", "eliot", "waban", "woodland", "riverside"},
-    // 5: Red Line, Ashmont branch
-    {"alewife", "davis", "porter", "harvard", "central", "kendall", "charles", "park street",
-     "downtown crossing", "south station", "broadway", "andrew", "jfk/umass", "savin hill",
-     "fields corner", "shawmut", "ashmont", "mattapan"},
-    // 6: Red Line, Braintree branch
-    {"alewife", "davis", "porter", "harvard", "central", "kendall", "charles", "park street",
-     "downtown crossing", "south station", "broadway", "andrew", "jfk/umass", "north quincy",
-     "wollaston", "quincy center", "quincy adams", "braintree"},
-    // 7: Orange Line
-    {"oak grove", "malden center", "wellington", "sullivan square", "community college",
-     "north station", "haymarket", "state", "downtown crossing", "chinatown", "ne medical center",
-     "back bay", "massachusetts avenue", "ruggles", "roxbury crossing", "jackson square",
-     "stony brook", "green street", "forest hills"},
-    // 8: Blue Line
-    {"wonderland", "revere beach", "beachmont", "suffolk downs", "orient heights", "wood island",
-     "airport", "maverick", "aquarium", "state", "government center", "bowdoin"},
-};
-// clang-format on
-
-}  // namespace
+#include "transit/network_lines.h"
 
 void build_network_tables(Transit& t) {
   if (!t.systm) t.systm = std::make_unique<stopsystm>();
   for (int line = 1; line <= nolynes; ++line) {
     stopnames& names = (*t.systm)[line];
-    int count = 0;
-    for (int slot = 1; slot <= 33; ++slot) {
-      const char* name = line_stops[line - 1][slot - 1];
-      names[slot] = name ? name : "";
-      if (name) count = slot;
-    }
-    t.lengthoflyne[line] = static_cast<int16_t>(count);
+    for (int slot = 1; slot <= stop_slots; ++slot)
+      names[slot] = network_lines[static_cast<size_t>(line - 1)][static_cast<size_t>(slot - 1)];
+    t.lengthoflyne[line] = static_cast<int16_t>(stops_on_line(line));
   }
 }

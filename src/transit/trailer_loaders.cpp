@@ -15,7 +15,8 @@ static_assert(trailer::bus_times_block.records <= 200);
 static_assert(trailer::city_block.records <= 1000);
 static_assert(trailer::points_index_block.records <= 1001);
 
-// Reads up to block b's size from f into bytes; a read error is fatal. Gives the bytes read.
+// Reads up to block b's size from f into bytes, in one read; a read error is fatal. Gives the
+// bytes read.
 int32_t read_block(ByteFile& f, const trailer::Block& b, std::vector<uint8_t>& bytes) {
   bytes.assign(static_cast<size_t>(b.size), 0);
   int32_t got = 0;
@@ -27,11 +28,11 @@ int32_t read_block(ByteFile& f, const trailer::Block& b, std::vector<uint8_t>& b
 // their count.
 template <typename Record, size_t N>
 int32_t decode_records(const std::vector<uint8_t>& bytes, int32_t got, const trailer::Block& b,
-                       std::array<Record, N>& into, Record (*decode)(const uint8_t*)) {
+                       std::array<Record, N>& into) {
   const int32_t records = got / b.record_size;
   for (int32_t k = 1; k <= records; ++k)
     into[static_cast<size_t>(k)] =
-        decode(bytes.data() + static_cast<ptrdiff_t>(k - 1) * b.record_size);
+        decode_record<Record>(bytes.data() + static_cast<ptrdiff_t>(k - 1) * b.record_size);
   return records;
 }
 
@@ -47,10 +48,12 @@ void load_bus_stops(Transit& t, std::vector<uint8_t>& bytes) {
   ByteFile bus_array_read_file;
   if (const uint16_t rc = file_open_read(bus_array_read_file, t.exe_name)) run_error(rc);
   if (const uint16_t rc = file_size(bus_array_read_file, t.exe_size)) run_error(rc);
-  if (file_seek(bus_array_read_file, t.exe_size - trailer::bus_stops_block.distance) != 0) halt(0);
+  if (file_seek(bus_array_read_file,
+                trailer::block_position(t.exe_size, trailer::bus_stops_block)) != 0)
+    halt(0);
   const int32_t got = read_block(bus_array_read_file, trailer::bus_stops_block, bytes);
-  t.no_bus_records = static_cast<int16_t>(
-      decode_records(bytes, got, trailer::bus_stops_block, *t.bus_array, decode_bus_stop));
+  t.no_bus_records =
+      static_cast<int16_t>(decode_records(bytes, got, trailer::bus_stops_block, *t.bus_array));
   file_close(bus_array_read_file);
 }
 
@@ -61,10 +64,10 @@ void load_bus_times(Transit& t, std::vector<uint8_t>& bytes) {
   if (file_open_read(bstime_block, t.exe_name) != 0 || file_size(bstime_block, size) != 0 ||
       size <= 0)
     return;
-  if (file_seek(bstime_block, t.exe_size - trailer::bus_times_block.distance) != 0) halt(0);
+  if (file_seek(bstime_block, trailer::block_position(t.exe_size, trailer::bus_times_block)) != 0)
+    halt(0);
   const int32_t got = read_block(bstime_block, trailer::bus_times_block, bytes);
-  const int32_t times =
-      decode_records(bytes, got, trailer::bus_times_block, t.bustime_array, decode_bustime);
+  const int32_t times = decode_records(bytes, got, trailer::bus_times_block, t.bustime_array);
   file_close(bstime_block);
   t.no_time_records = static_cast<int16_t>(times);
 }
@@ -73,32 +76,32 @@ void load_bus_times(Transit& t, std::vector<uint8_t>& bytes) {
 void load_city_data(Transit& t, std::vector<uint8_t>& bytes) {
   ByteFile cityblock;
   if (file_open_read(cityblock, t.exe_name) != 0 ||
-      file_seek(cityblock, t.exe_size - trailer::city_block.distance) != 0)
+      file_seek(cityblock, trailer::block_position(t.exe_size, trailer::city_block)) != 0)
     halt(0);
   const int32_t got = read_block(cityblock, trailer::city_block, bytes);
-  decode_records(bytes, got, trailer::city_block, t.city_array, decode_city);
+  decode_records(bytes, got, trailer::city_block, t.city_array);
 }
 
 }  // namespace
 
-// Loads the points index into pointkeyarray and sets number_points_interest.
+// Loads the points index into pointkeyarray and sets number_points_interest: the entries from
+// the block's start up to the end of the file as measured, in one read.
 void load_points_index_key_to_array(Transit& t) {
   t.number_points_interest = 0;
   ByteFile glim;
   int32_t exesize = 0;
   if (file_open_read(glim, t.exe_name) != 0 || file_size(glim, exesize) != 0) halt(0);
 
-  const int32_t capacity = static_cast<int32_t>(t.pointkeyarray.size()) - 1;
-  int32_t at = 0;
-  if (file_seek(glim, exesize - trailer::points_index_block.distance) == 0 && !file_eof(glim)) {
-    // Ends at the end of the file as measured; also if the file changes under the loop.
-    do {
-      if (file_eof(glim) || t.number_points_interest >= capacity) break;
-      uint8_t temppoint[2];
-      if (file_read_exact(glim, temppoint, sizeof temppoint) != 0) halt(0);
-      ++t.number_points_interest;
-      t.pointkeyarray[static_cast<size_t>(t.number_points_interest)] = decode_pointkey(temppoint);
-    } while (file_position(glim, at) == 0 && at < exesize);
+  // The block runs to the end of the file, and it fits pointkeyarray (asserted above).
+  if (file_seek(glim, trailer::block_position(exesize, trailer::points_index_block)) == 0) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(trailer::points_index_block.size));
+    int32_t got = 0;
+    // A failed read, or an entry cut short by the end of a file that shrank, stops the program.
+    if (file_read(glim, bytes.data(), trailer::points_index_block.size, got) != 0 ||
+        got % trailer::points_index_block.record_size != 0)
+      halt(0);
+    t.number_points_interest = static_cast<int16_t>(
+        decode_records(bytes, got, trailer::points_index_block, t.pointkeyarray));
   }
   file_close(glim);  // an error here no longer matters
 }
@@ -122,5 +125,5 @@ void load_route_data(Transit& t) {
 
   // Opened here for the lookups, which reopen it each time; errors do not matter yet.
   if (file_open_read(t.extra_bus_file, t.exe_name) == 0)
-    file_seek(t.extra_bus_file, t.exe_size - trailer::extra_stops_block.distance);
+    file_seek(t.extra_bus_file, trailer::block_position(t.exe_size, trailer::extra_stops_block));
 }

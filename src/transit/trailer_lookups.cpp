@@ -1,5 +1,6 @@
 #include "transit/trailer_lookups.h"
 
+#include <array>
 #include <cstdint>
 
 #include "runtime/stop.h"
@@ -14,12 +15,18 @@ const std::string blank_name = " ";
 // True if stop lies on line (1..8) of the built tables.
 bool is_table_stop(const Transit& t, int line, int stop) {
   return t.systm && line >= 1 && line <= nolynes && stop >= 1 && stop <= t.lengthoflyne[line] &&
-         stop <= 33;
+         stop <= stop_slots;
 }
 
-// The file position of record k (from 1) of block b.
-int32_t record_position(const Transit& t, const trailer::Block& b, int32_t k) {
-  return t.exe_size - b.distance + b.record_size * (k - 1);
+// Reads record k (from 1) of block b through f, positioned by the size last measured; a
+// failing seek or read is a run-time error.
+template <typename Record>
+Record read_record(const Transit& t, ByteFile& f, const trailer::Block& b, int32_t k) {
+  if (const uint16_t rc = file_seek(f, trailer::record_position(t.exe_size, b, k))) run_error(rc);
+  std::array<uint8_t, trailer::record_size<Record>> raw{};
+  if (const uint16_t rc = file_read_exact(f, raw.data(), static_cast<int32_t>(raw.size())))
+    run_error(rc);
+  return decode_record<Record>(raw.data());
 }
 
 }  // namespace
@@ -37,12 +44,8 @@ std::string get_name(Transit& t, int16_t local_index) {
   // Opened afresh for every lookup: nothing is cached between questions.
   if (t.extra_bus_file.fd >= 0) file_close(t.extra_bus_file);
   if (file_open_read(t.extra_bus_file, t.exe_name) != 0) return blank_name;
-  if (const uint16_t rc =
-          file_seek(t.extra_bus_file, record_position(t, trailer::extra_stops_block, r.stop)))
-    run_error(rc);
-  uint8_t raw[31];
-  if (const uint16_t rc = file_read_exact(t.extra_bus_file, raw, sizeof raw)) run_error(rc);
-  t.extra_bus_record = decode_extra_stop(raw);
+  t.extra_bus_record =
+      read_record<extra_bus_record_type>(t, t.extra_bus_file, trailer::extra_stops_block, r.stop);
   return t.extra_bus_record.name;
 }
 
@@ -51,7 +54,7 @@ bool issubway(const Transit& t, std::string_view name) {
   if (!t.systm) return false;
   const std::string_view cut = name.substr(0, trailer::strbig_capacity);
   for (int line = 1; line <= nolynes; ++line)
-    for (int position = 1; position <= t.lengthoflyne[line] && position <= 33; ++position)
+    for (int position = 1; position <= t.lengthoflyne[line] && position <= stop_slots; ++position)
       if ((*t.systm)[line][position] == cut) return true;
   return false;
 }
@@ -60,17 +63,13 @@ bool issubway(const Transit& t, std::string_view name) {
 void resetbrix(Transit& t) {
   file_close(t.brix);  // it may not be open
   if (file_open_read(t.brix, t.exe_name) != 0) halt(0);
-  if (file_seek(t.brix, t.exe_size - trailer::points_block.distance) != 0) halt(0);
+  if (file_seek(t.brix, trailer::block_position(t.exe_size, trailer::points_block)) != 0) halt(0);
 }
 
 // Reads point record poi_record_number (from 1) through brix into t.poi.
 void read_point(Transit& t, int16_t poi_record_number) {
   // A record number outside the points block (a corrupt index entry) is a disk read error.
-  if (poi_record_number < 1 || poi_record_number > trailer::points_block.records) run_error(100);
-  if (const uint16_t rc =
-          file_seek(t.brix, record_position(t, trailer::points_block, poi_record_number)))
-    run_error(rc);
-  uint8_t raw[66];
-  if (const uint16_t rc = file_read_exact(t.brix, raw, sizeof raw)) run_error(rc);
-  t.poi = decode_point(raw);
+  if (poi_record_number < 1 || poi_record_number > trailer::points_block.records)
+    run_error(result_code::disk_read_error);
+  t.poi = read_record<newinterestrecordtype>(t, t.brix, trailer::points_block, poi_record_number);
 }

@@ -7,17 +7,16 @@
 #include <string>
 
 #include "transit/byte_file.h"
+#include "transit/network_lines.h"
 #include "transit/trailer_layout.h"
 
-constexpr int nolynes = 8;
-
-using stopnames = std::array<std::string, 34>;           // 1..33, slot 0 unused
-using stopsystm = std::array<stopnames, 9>;              // 1..8, slot 0 unused
-using bus_array_t = std::array<bus_array_record, 1502>;  // 1..1501
+using stopnames = std::array<std::string, stop_slots + 1>;  // 1..33, slot 0 unused
+using stopsystm = std::array<stopnames, nolynes + 1>;       // 1..8, slot 0 unused
+using bus_array_t = std::array<bus_array_record, 1502>;     // 1..1501
 
 struct Transit {
-  std::unique_ptr<stopsystm> systm;       // built at start-up
-  std::array<int16_t, 9> lengthoflyne{};  // 1..8
+  std::unique_ptr<stopsystm> systm;                 // built at start-up
+  std::array<int16_t, nolynes + 1> lengthoflyne{};  // 1..8
 
   std::string exe_name;
   int32_t exe_size = 0;

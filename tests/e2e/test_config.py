@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.attacks import paste_run  # noqa: E402
 from kit.checks import Checks, finish, run_tests  # noqa: E402
 from kit.quiz import wait_for_question  # noqa: E402
 from kit.term import ESC, ZarnipTerm  # noqa: E402
@@ -133,14 +134,46 @@ def test_a_second_running_copy_is_unaffected(exe):
             started(first)
             started(second)
             configure(first, "n")
-            configure(second, "y")
-            for t in (first, second):
-                t.send(ESC)
-                checks.equal(t.wait_exit(), 0, "exit code")
-                t.wait_text("Your score is 0 Percent", row=12)
-            checks.equal(record(copy.path)[0], 1, "the last answer wins")
+            # The second started from the file the first has replaced since: it writes nothing.
+            refused_write(second, "y", checks, "the second")
+            first.send(ESC)
+            checks.equal(first.wait_exit(), 0, "exit code")
+            first.wait_text("Your score is 0 Percent", row=12)
+            checks.equal(record(copy.path)[0], 0, "the first answer stays")
             checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
             finish(checks, second)
+
+
+def refused_write(t, answer, checks, what):
+    """S and the answer give message A; a key ends the quiz; the reason follows on the terminal."""
+    t.send("S")
+    t.wait_text("Color? Y/N", row=14, col=30)
+    t.send(answer)
+    t.wait_text("Could not find .EXE file on disk")
+    t.wait_text("press any key...")
+    t.settle()
+    checks.true(t.running(), what + ": waits for a key")
+    t.send("x")
+    checks.equal(t.wait_exit(), 0, what + ": exit code")
+    t.wait_text("it is not the file the quiz started from")
+
+
+def test_a_file_put_at_the_path_after_start_up_is_not_written(exe):
+    """Another program (a shell, say) put where the quiz was: S writes nothing into it."""
+    checks = Checks()
+    with Copy(exe) as copy:
+        with copy.run() as t:
+            started(t)
+            shell = open("/bin/sh", "rb").read()
+            swapped = os.path.join(copy.directory, "swapped")
+            with open(swapped, "wb") as f:
+                f.write(shell)
+            os.chmod(swapped, 0o755)
+            os.rename(swapped, copy.path)
+            refused_write(t, "n", checks, "a shell in its place")
+            checks.true(open(copy.path, "rb").read() == shell, "the shell is untouched")
+            checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
+            finish(checks, t)
 
 
 def test_a_read_only_executable_stops_at_start_up_with_message_a(exe):
@@ -158,12 +191,31 @@ def test_a_read_only_executable_stops_at_start_up_with_message_a(exe):
                 checks.equal(t.wait_exit(), 0, "%s: exit code" % what)
                 t.wait_text("Your score is 0 Percent", row=12)
                 checks.equal(open(copy.path, "rb").read(), before, "%s: file untouched" % what)
+                # With the terminal back, one line names the file and the reason.
+                reason = "it is read-only" if what == "file" else "cannot write its directory"
+                t.wait_text("zarnip: cannot keep the colour setting in " + copy.path)
+                t.wait_text(reason)
+                t.wait_text("launcher")
                 finish(checks, t)
+
+
+def test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends(exe):
+    """A megabyte of S pasted into the quiz, then Escape: the configuration screen answers only
+    keys typed after it asked, and an answer that changes nothing writes nothing."""
+    checks = Checks()
+    rewrites, ended = paste_run(exe, checks, 1 << 20)
+    checks.true(rewrites <= 1, "the program file rewritten %d times" % rewrites)
+    checks.true(ended is not None and ended < 1.0, "the quiz ended %s after the Escape" % (
+        "never" if ended is None else "%.2f s" % ended))
+    print("     1 MiB of S: %d rewrites, ended %.2f s after the Escape" % (rewrites, ended or -1))
+    finish(checks)
 
 
 if __name__ == "__main__":
     run_tests([test_no_makes_the_screen_and_the_stored_setting_monochrome,
                test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome,
                test_a_second_running_copy_is_unaffected,
-               test_a_read_only_executable_stops_at_start_up_with_message_a],
+               test_a_file_put_at_the_path_after_start_up_is_not_written,
+               test_a_read_only_executable_stops_at_start_up_with_message_a,
+               test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends],
               sys.argv[1])

@@ -6,6 +6,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import termios
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.checks import Checks, finish, run_tests  # noqa: E402
@@ -182,15 +183,56 @@ def test_not_a_terminal_says_so_in_one_line(exe):
     finish(checks)
 
 
-def test_smaller_terminals_are_refused(exe):
+def room_shown(t):
+    """The message of a terminal too small, as the screen shows it (wrapped lines joined)."""
+    return "".join(t.text(r).rstrip() for r in range(1, t.rows + 1))
+
+
+def test_smaller_terminals_wait_for_room(exe):
     checks = Checks()
-    for cols, rows in ((80, 24), (40, 10), (200, 20)):
+    # The message names the size found and the size needed, says how to get 25 rows, and asks
+    # the terminal to grow (never narrower than it is); Escape and Ctrl-C leave with 0.
+    for cols, rows, key in ((80, 24, ESC), (200, 20, b"\x03"), (40, 10, ESC)):
+        how = "%dx%d" % (cols, rows)
         with ZarnipTerm(exe, cols=cols, rows=rows) as t:
-            checks.equal(t.wait_exit(), 0, "%dx%d: exit code" % (cols, rows))
-            shown = [t.text(r).rstrip() for r in range(1, rows + 1) if t.text(r).strip()]
-            checks.true(len(shown) in (1, 2) and "80 x 25" in "".join(shown),
-                        "%dx%d: one line naming the size, got %r" % (cols, rows, shown))
-            checks.true(b"\x1b" not in t.output, "%dx%d: no escape sequences" % (cols, rows))
+            t.wait_for(lambda term: "Press Escape to leave." in room_shown(term),
+                       what="%s: the message" % how)
+            told = t.output.decode(errors="replace")
+            for text in ("Zarnip has to be run in a terminal of at least 80 x 25 characters.",
+                         "This one is %d x %d." % (cols, rows), "tmux set status off",
+                         "a terminal window: drag its edge"):
+                checks.true(text in told, "%s: the message says %r" % (how, text))
+            if rows >= 20:
+                checks.true("This one is %d x %d." % (cols, rows) in room_shown(t),
+                            "%s: the size on the screen" % how)
+            grow = b"\x1b[8;25;%dt" % max(cols, 80)
+            checks.true(grow in t.output, "%s: asks the terminal to grow (%r)" % (how, grow))
+            t.send(key)
+            checks.equal(t.wait_exit(), 0, "%s: exit code after %r" % (how, key))
+            checks.equal(t.settings()[3] & termios.ICANON, termios.ICANON,
+                         "%s: the terminal is back in cooked mode" % how)
+    # A resize still too small says the new size; one with room starts the quiz at once.
+    with ZarnipTerm(exe, cols=80, rows=24) as t:
+        t.wait_for(lambda term: "This one is 80 x 24." in room_shown(term), what="the message")
+        t.set_size(70, 24)
+        t.screen.resize(24, 70)
+        t.wait_for(lambda term: "This one is 70 x 24." in room_shown(term),
+                   what="the new size in the message")
+        t.set_size(80, 25)
+        t.screen.resize(25, 80)
+        wait_for_question(t, 0)
+        checks.equal(t.text(1, 1, 39), TITLE, "grown to 80x25: title")
+        checks.true("Press Escape" not in room_shown(t), "grown to 80x25: the message is gone")
+        t.send(ESC)
+        checks.equal(t.wait_exit(), 0, "grown to 80x25: exit code")
+        check_exit_screen(t, checks, 0)
+    # A stop signal while waiting ends as it ends the quiz.
+    with ZarnipTerm(exe, cols=80, rows=24) as t:
+        t.wait_for(lambda term: "Press Escape to leave." in room_shown(term), what="the message")
+        t.signal(signal.SIGTERM)
+        checks.equal(t.wait_exit(), 128 + signal.SIGTERM, "SIGTERM while waiting: exit code")
+        checks.equal(t.settings()[3] & termios.ICANON, termios.ICANON,
+                     "SIGTERM while waiting: cooked mode")
     with ZarnipTerm(exe, cols=120, rows=40) as t:  # larger is fine: the top-left 80 x 25
         wait_for_question(t, 0)
         checks.equal(t.text(1, 1, 39), TITLE, "120x40: title")
@@ -288,7 +330,7 @@ def test_a_fatal_run_time_error_reports_below_the_score(exe):
 if __name__ == "__main__":
     run_tests([test_fixed_layout_cell_by_cell, test_trivia_answered_right_then_escape_shows_the_score,
                test_escape_at_once_scores_nothing, test_no_color_draws_monochrome,
-               test_not_a_terminal_says_so_in_one_line, test_smaller_terminals_are_refused,
+               test_not_a_terminal_says_so_in_one_line, test_smaller_terminals_wait_for_room,
                test_signals_from_outside_end_through_the_exit_screen,
                test_junk_keys_and_floods_are_ignored,
                test_a_fatal_run_time_error_reports_below_the_score], sys.argv[1])

@@ -129,12 +129,14 @@ if running:
     check_given_back(s, "after resize")
 s.close()
 
-# Too small a terminal: one line, exit code 0, nothing changed.
+# Too small a terminal: it waits in raw mode for room; Escape leaves with 0, given back.
 s = session({"TERM": "xterm-256color"}, columns=79, rows=25)
-check(s.wait_exit() == 0, "79 x 25: exit code 0")
+s.wait_for(lambda term: "Press Escape to leave." in term.text(8), what="the message")
 check(b"at least 80 x 25" in s.output, "79 x 25: says why")
-check(b"\x1b" not in s.output, "79 x 25: no escape sequences")
-check(s.settings() == BEFORE, "79 x 25: settings untouched")
+check_running_raw(s, "79 x 25")
+s.send(b"\x1b")
+check(s.wait_exit() == 0, "79 x 25: exit code 0")
+check_given_back(s, "79 x 25")
 s.close()
 
 if failures:

@@ -25,7 +25,7 @@ TrailerContents plausible_contents() {
   TrailerContents c;
   for (int k = 1; k <= 186; ++k) c.bus_times.push_back({std::to_string(k), 2300, 0, 1, 15, 0});
   for (int k = 1; k <= 262; ++k)
-    c.points.push_back({"point of interest " + std::to_string(k), "park street", 33, 4212});
+    c.points.push_back({"point of interest " + std::to_string(k), "park street"});
   for (int k = 1; k <= 384; ++k) c.extra_stops.push_back("extra stop " + std::to_string(k));
   for (int k = 1; k <= 824; ++k) {
     const bool extra = k % 3 == 0;

@@ -172,6 +172,151 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def find_installed(stage):
+    """The launcher and the program of the staged install, wherever the layout puts them."""
+    pristine = read(os.path.join(BUILD, "pristine", "zarnip"))
+    launcher = program = None
+    for top, _, files in os.walk(stage):
+        if "zarnip" in files:
+            path = os.path.join(top, "zarnip")
+            if read(path) == pristine:
+                program = path
+            else:
+                launcher = path
+    return launcher, program
+
+
+def own(path, player):
+    """Gives path (and what is under it) to the player, as if the player had made it."""
+    for top, dirs, files in os.walk(path):
+        for name in dirs + files:
+            os.lchown(os.path.join(top, name), player.uid, player.gid)
+    os.lchown(path, player.uid, player.gid)
+
+
+def test_the_launcher_runs_only_a_copy_it_made(_):
+    """The attacks on the launcher, each as the player meets it."""
+    checks = Checks()
+    root = tempfile.mkdtemp(prefix="zarnip-install-attacks-")
+    os.chmod(root, 0o755)
+    try:
+        launcher, installed = find_installed(install(root))
+        player = Player(root)
+        copy = os.path.join(player.data, "zarnip")
+        marker = os.path.join(root, "planted-ran")
+        planted = "#!/bin/sh\ntouch %s\n" % marker
+
+        def plays(what, **env):
+            with player.play(launcher, **env) as t:
+                started(t)
+                t.send(ESC)
+                checks.equal(t.wait_exit(), 0, what + ": the quiz played")
+
+        def refused(what, said, code_err, made=None):
+            code, err = code_err
+            checks.equal(code, 1, what + ": exit code")
+            checks.true(said in err, what + ": message %r" % err)
+            if made:
+                checks.true(not os.path.exists(made), what + ": nothing made at " + made)
+
+        def run_as_caller(**env):
+            """The launcher run by whoever runs the test, not the player."""
+            full = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+            full.update({k: v for k, v in env.items() if v is not None})
+            p = subprocess.run([launcher], env=full, capture_output=True, text=True,
+                               stdin=subprocess.DEVNULL, timeout=20, cwd=root)
+            return p.returncode, p.stderr
+
+        # A HOME that belongs to another user: root with the player's HOME (sudo without -H),
+        # or, when the test is not root, the caller with root's /.
+        other_home = player.home if os.getuid() == 0 else "/"
+        refused("a HOME of another user", "belongs to", run_as_caller(HOME=other_home),
+                made=os.path.join(player.home, ".local"))
+        # A relative HOME makes nothing under the current directory.
+        refused("a relative HOME", "not an absolute path", run_as_caller(HOME="rel"),
+                made=os.path.join(root, "rel"))
+
+        # A data directory others may write, with a script planted in it.
+        shared = os.path.join(root, "shared")
+        os.makedirs(os.path.join(shared, "zarnip"))
+        with open(os.path.join(shared, "zarnip", "zarnip"), "w") as f:
+            f.write(planted)
+        os.chmod(os.path.join(shared, "zarnip", "zarnip"), 0o755)
+        for mode in (0o777, 0o770):
+            os.chmod(shared, 0o777)
+            os.chmod(os.path.join(shared, "zarnip"), mode)
+            if os.getuid() == 0 and mode == 0o770:
+                own(shared, player)  # the player's own directory, but group-writable
+            code, _, err = player.run(launcher, XDG_DATA_HOME=shared)
+            refused("a shared data directory (%o)" % mode, "cannot use %s/zarnip" % shared,
+                    (code, err))
+            checks.true(not os.path.exists(marker), "the planted script did not run (%o)" % mode)
+
+        # First run, monochrome stored.
+        with player.play(launcher) as t:
+            started(t)
+            t.send("S")
+            t.wait_text("Color? Y/N", row=14, col=30)
+            t.send("N")
+            t.wait_for(lambda s: "KELVO" not in s.row_text(12), what="the quiz screen back")
+            t.send(ESC)
+            checks.equal(t.wait_exit(), 0, "first run: exit code")
+        stored = [0]  # the setting the copy holds
+
+        def attack(what, change, kept=True):
+            """change, then a run: it plays the installed program, the setting kept or not."""
+            change()
+            if os.getuid() == 0:
+                own(player.data, player)
+            plays(what)
+            checks.true(not os.path.exists(marker), what + ": nothing planted ran")
+            if kept is None:  # damaged: whatever Boolean stood where the setting was read
+                stored[0] = read(copy)[-TRAILER] if read(copy)[-TRAILER] in (0, 1) else 1
+            elif not kept:
+                stored[0] = 1
+            want = bytearray(read(installed))
+            want[-TRAILER] = stored[0]
+            checks.true(read(copy) == bytes(want), what + ": the copy is the installed program" +
+                        (", the setting kept" if kept else ""))
+
+        def mono():
+            return bytearray(read(copy))
+
+        def write(path, data, mode=0o755):
+            with open(path, "wb") as f:
+                f.write(data)
+            os.chmod(path, mode)
+
+        attack("a byte of the copy's program changed",
+               lambda: write(copy, bytes(mono()[:100]) + b"X" + bytes(mono()[101:])))
+
+        def stale():
+            write(os.path.join(player.data, ".zarnip-Ab3dE9"), b"half a copy")
+        attack("a temporary copy a killed run left", stale)
+        checks.equal(sorted(os.listdir(player.data)), ["version", "zarnip"],
+                     "the temporary copy went")
+
+        def huge_version():
+            with open(os.path.join(player.data, "version"), "wb") as f:
+                f.truncate(3 << 30)
+        attack("a version file of 3 GiB", huge_version)
+
+        # A rebuild under the same version: one byte of the program's build notes differs.
+        rebuilt = bytearray(read(installed))
+        at = rebuilt.find(b"GCC: (")
+        checks.true(at > 0, "the program carries its compiler's note")
+        rebuilt[at] = ord("g")
+        attack("a rebuild under the same version", lambda: write(installed, bytes(rebuilt)))
+        attack("the copy cut short", lambda: write(copy, bytes(mono()[:len(mono()) // 2])),
+               kept=None)
+        attack("the copy writable by others", lambda: os.chmod(copy, 0o777), kept=False)
+        attack("a script planted in the copy's place", lambda: write(copy, planted.encode()),
+               kept=False)
+        finish(checks)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def test_cpack_builds_a_debian_package(_):
     if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps")):
         print("skipped: the Debian package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)")
@@ -198,4 +343,5 @@ def test_cpack_builds_a_debian_package(_):
 
 
 run_tests([test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy,
+           test_the_launcher_runs_only_a_copy_it_made,
            test_cpack_builds_a_debian_package], None)

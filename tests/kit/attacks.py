@@ -1,10 +1,12 @@
 """Runs from outside that the end-to-end tests make once and scripts/measure-attacks.py many
-times: a signal, a stalled terminal and a signal, terminal reports typed into the quiz. Each
-run adds what went wrong to a Checks."""
+times: a signal, a stalled terminal and a signal, terminal reports typed into the quiz, a paste
+of S. Each run adds what went wrong to a Checks."""
 
+import ctypes
 import errno
 import fcntl
 import os
+import select
 import signal
 import struct
 import termios
@@ -80,13 +82,16 @@ def fill_terminal(t, probe):
     return True
 
 
-def stalled_run(exe, signo, checks, before):
+def stalled_run(exe, signo, checks, before, copy=True, before_exec=None, started=None):
     """One run: the terminal stops reading until the program's frame write waits, then signo.
-    Gives the seconds from the signal to the end."""
+    Gives the seconds from the signal to the end. started(t, how), if given, runs once the
+    program has drawn (e.g. to check how it holds its terminal)."""
     how = "stalled terminal, %s" % signal_name(signo)
-    with ZarnipTerm(exe) as t:
+    with ZarnipTerm(exe, copy=copy, before_exec=before_exec) as t:
         wait_drawn(t)
         t.settle(quiet=0.2)
+        if started:
+            started(t, how)
         probe = os.open(slave_path(t), os.O_WRONLY | os.O_NOCTTY | os.O_NONBLOCK)
         try:
             if not checks.true(fill_terminal(t, probe), "%s: the terminal's buffer filled" % how):
@@ -133,3 +138,87 @@ def reports_run(exe, checks):
                      "the executable not rewritten")
         t.send(ESC)
         checks.equal(t.wait_exit(), 0, "Escape still ends it")
+
+
+class FileWrites:
+    """Counts, by inotify, the times a file in a directory is replaced (renamed onto) or closed
+    after writing: every rewrite of the file, however the writer goes about it."""
+
+    IN_CLOSE_WRITE, IN_MOVED_TO = 0x08, 0x80
+
+    def __init__(self, directory, name):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.name = name.encode()
+        self.replaced = self.closed = 0
+        self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(),
+                                                 self.IN_CLOSE_WRITE | self.IN_MOVED_TO) < 0:
+            raise OSError(ctypes.get_errno(), "inotify on %s" % directory)
+
+    def read(self):
+        """Takes in the events so far; returns the rewrites: the renames onto the name (a writer
+        that replaces the file may close its copy after the rename, under the name), or else the
+        closes after writing (a writer that writes in place)."""
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                return self.replaced or self.closed
+            at = 0
+            while at + 16 <= len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, at)
+                name = data[at + 16:at + 16 + length].rstrip(b"\0")
+                at += 16 + length
+                if name == self.name:
+                    self.replaced += bool(mask & self.IN_MOVED_TO)
+                    self.closed += bool(mask & self.IN_CLOSE_WRITE)
+
+    def close(self):
+        os.close(self.fd)
+
+
+def paste_run(exe, checks, count=1 << 20, limit=60.0):
+    """One run: count S keys pasted into the waiting quiz as fast as the terminal takes them,
+    then Escape. Gives (rewrites of the program file, seconds from the Escape to the end, or
+    None when it did not end within `limit` seconds of the paste's start). The program's output
+    meanwhile is read and dropped unseen, as a fast terminal would take it."""
+    with ZarnipTerm(exe) as t:
+        wait_for_question(t)
+        writes = FileWrites(t.directory, os.path.basename(t.exe))
+        flags = fcntl.fcntl(t.fd, fcntl.F_GETFL)
+        fcntl.fcntl(t.fd, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        try:
+            def take_output():
+                try:
+                    while os.read(t.fd, 1 << 16):
+                        pass
+                except (BlockingIOError, OSError):  # EIO: the program has closed the terminal
+                    pass
+            paste = b"S" * count
+            start = time.monotonic()
+            sent = 0
+            while sent < len(paste) and time.monotonic() - start < limit:
+                take_output()
+                try:
+                    sent += os.write(t.fd, paste[sent:sent + 4096])
+                except BlockingIOError:
+                    select.select([t.fd], [t.fd], [], 0.05)
+            checks.true(sent == len(paste), "the paste took %.1f s and more" % limit)
+            while True:
+                try:
+                    os.write(t.fd, ESC)
+                    break
+                except BlockingIOError:
+                    take_output()
+            escaped = time.monotonic()
+            while t.running() and time.monotonic() - start < limit:
+                take_output()
+                select.select([t.fd], [], [], 0.005)
+            ended = time.monotonic() - escaped if not t.running() else None
+            checks.true(ended is not None, "still running %.1f s after the paste began" % limit)
+            if ended is not None:
+                checks.equal(t.exit_code, 0, "the exit code after the paste and Escape")
+            return writes.read(), ended
+        finally:
+            fcntl.fcntl(t.fd, fcntl.F_SETFL, flags)
+            writes.close()

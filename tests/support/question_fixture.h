@@ -87,13 +87,13 @@ inline TrailerContents small_network() {
   c.extra_stops[43] = "quarry";
   c.extra_stops[299] = "zoo";
   c.points = {
-      {"amtrak", "south station", 33, 4212},
-      {"durgin park restaurant", "government center", 33, 4212},
-      {"strawberries records", "kenmore", 33, 4212},
-      {"paul revere house", "north station", 33, 4212},
-      {"trinity church", "copley", 33, 4212},
-      {"public garden", "arlington", 33, 4212},
-      {"christian science center", "prudential", 33, 4212},
+      {"amtrak", "south station"},
+      {"durgin park restaurant", "government center"},
+      {"strawberries records", "kenmore"},
+      {"paul revere house", "north station"},
+      {"trinity church", "copley"},
+      {"public garden", "arlington"},
+      {"christian science center", "prudential"},
   };
   // The index lists the points in another order than the block, as the shipped one does.
   c.points_index = {7, 1, 2, 3, 4, 5, 6};

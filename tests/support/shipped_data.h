@@ -18,6 +18,7 @@
 
 #include "quiz/program.h"
 #include "trailer_fixture.h"
+#include "transit/data_rules.h"
 #include "transit/network_tables.h"
 #include "transit/trailer_loaders.h"
 
@@ -92,29 +93,15 @@ inline const DataFiles& data_files() {
   return d;
 }
 
-// The listed names of the subway-and-bus question, 1..18. Their fixed answer, which stands
-// for a name that no record has, is True for 11 and 12 alone.
-inline const std::array<std::string, 19> listed = {"",
-                                                   "allston street",
-                                                   "boston college",
-                                                   "colburne",
-                                                   "fordham rd",
-                                                   "long avenue",
-                                                   "mount hood",
-                                                   "south street",
-                                                   "summit",
-                                                   "wallingford",
-                                                   "warren",
-                                                   "blandford street",
-                                                   "babcock street",
-                                                   "charles",
-                                                   "government center",
-                                                   "museum",
-                                                   "pleasant",
-                                                   "science park",
-                                                   "state"};
-inline const std::set<std::string> always_both = {"museum", "northeastern", "longwood avenuel",
-                                                  "south huntington", "fenwood road"};
+// The listed names of the subway-and-bus question, 1..18 (slot 0 unused).
+inline const std::array<std::string, 19> listed = [] {
+  std::array<std::string, 19> names;
+  for (size_t k = 0; k < data_rules::listed_stops.size(); ++k)
+    names[k + 1] = data_rules::listed_stops[k].name;
+  return names;
+}();
+inline const std::set<std::string> always_both(data_rules::always_both.begin(),
+                                               data_rules::always_both.end());
 
 struct Tables {
   Transit t;
@@ -131,8 +118,10 @@ struct Tables {
   }
   // The B branch from Blandford Street to Colburne, where the cars run beside the buses.
   bool b_branch_street(const std::string& name) const {
-    for (int s = 12; s <= 28; ++s)
-      if (systm_name(t, 2, s) == name) return true;
+    for (int s = 1; s <= t.lengthoflyne[data_rules::street_line]; ++s)
+      if (data_rules::runs_in_street(data_rules::street_line, s) &&
+          systm_name(t, data_rules::street_line, s) == name)
+        return true;
     return false;
   }
 };
@@ -142,7 +131,10 @@ inline const Tables& tables() {
   return t;
 }
 
-inline bool listed_fixed_both(int k) { return k == 11 || k == 12; }
+// The answer that stands for listed name k when no record has it.
+inline bool listed_fixed_both(int k) {
+  return data_rules::listed_stops[static_cast<size_t>(k - 1)].both;
+}
 
 // Whether the subway-and-bus question must answer True for the stop called name, reached
 // through a record of its own: its routes and the two fixed rules decide.

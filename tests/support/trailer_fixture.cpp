@@ -13,17 +13,11 @@
 
 namespace {
 
-// The start of block b within the trailer.
-size_t block_start(const trailer::Block& b) {
-  return static_cast<size_t>(trailer::trailer_size - b.distance);
-}
-
 // Encodes up to b.records items of v into block b of t.
-template <typename T, typename Encode>
-void fill_block(std::vector<uint8_t>& t, const trailer::Block& b, const std::vector<T>& v,
-                Encode encode) {
+template <typename T>
+void fill_block(std::vector<uint8_t>& t, const trailer::Block& b, const std::vector<T>& v) {
   for (size_t k = 0; k < v.size() && k < static_cast<size_t>(b.records); ++k)
-    encode(v[k], t.data() + block_start(b) + k * static_cast<size_t>(b.record_size));
+    encode_record(v[k], trailer::record_in(t.data(), b, static_cast<int32_t>(k) + 1));
 }
 
 }  // namespace
@@ -31,19 +25,19 @@ void fill_block(std::vector<uint8_t>& t, const trailer::Block& b, const std::vec
 // The 44,955 trailer bytes (records beyond a block's capacity are left out).
 std::vector<uint8_t> build_trailer(const TrailerContents& c) {
   std::vector<uint8_t> t(static_cast<size_t>(trailer::trailer_size), 0);
-  encode_config(c.config, t.data());
-  fill_block(t, trailer::bus_times_block, c.bus_times, encode_bustime);
-  fill_block(t, trailer::points_block, c.points, encode_point);
+  fill_block(t, trailer::config_block, std::vector<config_record>{c.config});
+  fill_block(t, trailer::bus_times_block, c.bus_times);
+  fill_block(t, trailer::points_block, c.points);
   std::vector<extra_bus_record_type> extra;
   for (const auto& name : c.extra_stops) extra.push_back({name});
-  fill_block(t, trailer::extra_stops_block, extra, encode_extra_stop);
-  fill_block(t, trailer::city_block, c.cities, encode_city);
-  fill_block(t, trailer::bus_stops_block, c.bus_stops, encode_bus_stop);
+  fill_block(t, trailer::extra_stops_block, extra);
+  fill_block(t, trailer::city_block, c.cities);
+  fill_block(t, trailer::bus_stops_block, c.bus_stops);
   std::vector<pointkey_record> index;
   for (int16_t k : c.points_index) index.push_back({k});
   if (index.empty())
     for (int16_t k = 1; k <= trailer::points_index_block.records; ++k) index.push_back({k});
-  fill_block(t, trailer::points_index_block, index, encode_pointkey);
+  fill_block(t, trailer::points_index_block, index);
   return t;
 }
 
@@ -88,7 +82,8 @@ config_record FixtureExecutable::stored_config() const {
   const auto b = bytes();
   if (b.size() < static_cast<size_t>(trailer::trailer_size))
     throw std::runtime_error("fixture shorter than a trailer");
-  return decode_config(b.data() + b.size() - static_cast<size_t>(trailer::trailer_size));
+  return decode_config(
+      b.data() + trailer::block_position(static_cast<int32_t>(b.size()), trailer::config_block));
 }
 
 // Points p's executable at path, as start-up does: exe_name, and exe_size from the file.

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "runtime/stop.h"
 #include "trailer_fixture.h"
 
 namespace {
@@ -41,9 +42,9 @@ TEST(ByteFile, AClosedHandleIsNotOpenAndDoesNotCloseAgain) {
     ByteFile f;
     ASSERT_EQ(file_open_read(f, self), 0);
     EXPECT_EQ(file_close(f), 0);
-    EXPECT_EQ(file_close(f), 103);
+    EXPECT_EQ(file_close(f), result_code::file_not_open);
     int32_t size = 0;
-    EXPECT_EQ(file_size(f, size), 103);
+    EXPECT_EQ(file_size(f, size), result_code::file_not_open);
     // The system hands the freed descriptor to the next open; f must not take it with it.
     ASSERT_EQ(file_open_read(other, self), 0);
   }
@@ -95,7 +96,7 @@ TEST(FileFault, HoldsForItsScopeOnly) {
   CountingFault counting;
   {
     FileFault fault(counting.hook());
-    EXPECT_EQ(file_open_read(f, self), 2);
+    EXPECT_EQ(file_open_read(f, self), result_code::file_not_found);
   }
   EXPECT_EQ(file_open_read(f, self), 0);
   EXPECT_EQ(counting.asked, 1);
@@ -119,9 +120,9 @@ TEST(FileFault, AnInnerFaultStandsInForTheOuterUntilItGoes) {
   FileFault outer(outer_count.hook());
   {
     FileFault inner(inner_count.hook());
-    EXPECT_EQ(file_open_read(f, self), 2);
+    EXPECT_EQ(file_open_read(f, self), result_code::file_not_found);
   }
-  EXPECT_EQ(file_open_read(f, self), 2);
+  EXPECT_EQ(file_open_read(f, self), result_code::file_not_found);
   EXPECT_EQ(inner_count.asked, 1);
   EXPECT_EQ(outer_count.asked, 1);
 }

@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -122,6 +125,14 @@ struct ConfigTest : ::testing::Test {
     p.transit.exe_name = f.path();
     p.palette.color = subway_car_color(p);
   }
+  // The same with a new program and no keys waiting.
+  void start_afresh_on(const FixtureExecutable& f) {
+    Program fresh;
+    std::swap(p, fresh);
+    p.console.platform = &vp;
+    vp.keys.clear();
+    start_on(f);
+  }
   // A quiz screen: text everywhere, the question area white on blue.
   void draw_quiz_screen() {
     Console& c = p.console;
@@ -148,7 +159,7 @@ struct ConfigTest : ::testing::Test {
   }
 };
 
-TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
+TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTheSetting) {
   struct Case {
     const char* what;
     std::vector<uint8_t> keys;
@@ -161,7 +172,6 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
       {"N", {'N'}, false},
       {"Enter", {13}, false},
       {"blank", {' '}, false},
-      {"Escape", {27}, false},
       {"extended key (F1)", {0, 59}, false},
       {"extended key with the code of Y", {0, 'Y'}, false},
   };
@@ -170,11 +180,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
       SCOPED_TRACE(testing::Message() << c.what << ", stored " << stored);
       contents.config.color = stored;
       FixtureExecutable f(contents);
-      Program fresh;
-      std::swap(p, fresh);
-      p.console.platform = &vp;
-      vp.keys.clear();
-      start_on(f);
+      start_afresh_on(f);
       const ino_t before = inode_of(f.path());
       const auto [how, asked] = configure(c.keys);
       EXPECT_EQ(how, "returned");
@@ -182,13 +188,67 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenEveryVisit) {
       EXPECT_EQ(p.palette.color, c.colour);
       EXPECT_EQ(p.config_rec, (config_record{c.colour, 1, 0, 1, 0}));
       EXPECT_EQ(f.stored_config(), (config_record{c.colour, 1, 0, 1, 0}));
-      EXPECT_NE(inode_of(f.path()), before) << "written even when nothing changed";
+      if (c.colour == stored) {
+        EXPECT_EQ(inode_of(f.path()), before) << "the same setting again leaves the file alone";
+      } else {
+        EXPECT_NE(inode_of(f.path()), before) << "a new setting is written";
+      }
       EXPECT_EQ(text_at(asked, 30, 12, 24), "KELVO Easy Configuration");
       EXPECT_EQ(text_at(asked, 30, 14, 10), "Color? Y/N");
       EXPECT_EQ(cell(asked, 30, 12).attrib, stored ? 14 : 15) << "in Yelloww on black";
       EXPECT_EQ(text_at(asked, 1, 1, 29), std::string(29, ' '));
     }
   }
+}
+
+// Any byte but 0 is colour: answering Y keeps such a record as it is.
+TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYKeepsIt) {
+  contents.config.color = 2;
+  FixtureExecutable f(contents);
+  start_on(f);
+  const ino_t before = inode_of(f.path());
+  EXPECT_EQ(configure({'y'}).first, "returned");
+  EXPECT_TRUE(p.palette.color);
+  EXPECT_EQ(f.stored_config().color, 2);
+  EXPECT_EQ(inode_of(f.path()), before);
+}
+
+// Escape on the configuration screen leaves it as it came: nothing stored, nothing written,
+// and update_configuration says the quiz is to end.
+TEST_F(ConfigTest, EscapeLeavesTheSettingAndAsksToEndTheQuiz) {
+  for (bool typed_ahead : {false, true}) {
+    SCOPED_TRACE(typed_ahead ? "typed before the question" : "typed as the answer");
+    FixtureExecutable f(contents);
+    start_afresh_on(f);
+    const ino_t before = inode_of(f.path());
+    if (typed_ahead) vp.type("nn\x1bn");
+    bool carry_on = true;
+    vp.on_no_key = [](VirtualPlatform& self) { self.type("\x1b"); };
+    EXPECT_EQ(ending([&] { carry_on = update_configuration(p); }), "returned");
+    vp.on_no_key = nullptr;
+    EXPECT_FALSE(carry_on);
+    EXPECT_TRUE(p.palette.color);
+    EXPECT_EQ(p.config_rec, (config_record{1, 1, 0, 1, 0}));
+    EXPECT_EQ(f.stored_config(), (config_record{1, 1, 0, 1, 0}));
+    EXPECT_EQ(inode_of(f.path()), before);
+    if (typed_ahead) {
+      EXPECT_EQ(vp.keys.size(), 1U) << "the keys after the Escape still wait";
+    }
+  }
+}
+
+// Keys typed before the question showed are no answer: the first key typed after it is.
+TEST_F(ConfigTest, KeysTypedBeforeTheQuestionAreDropped) {
+  FixtureExecutable f(contents);
+  start_on(f);
+  vp.type("nNx");
+  vp.type_code(0);
+  vp.type_code(59);  // an extended key typed ahead goes whole
+  const auto [how, asked] = configure({'y'});
+  EXPECT_EQ(how, "returned");
+  EXPECT_TRUE(vp.keys.empty());
+  EXPECT_TRUE(p.palette.color);
+  EXPECT_EQ(f.stored_config().color, 1);
 }
 
 TEST_F(ConfigTest, MonochromeRecolouringMakesEveryCellWhiteOnBlack) {
@@ -292,7 +352,7 @@ TEST_F(ConfigTest, ExecutableThatCannotBeReplacedAtTheScreenShowsMessageA) {
   FixtureExecutable f(contents);
   start_on(f);
   ASSERT_EQ(::chmod(f.directory().c_str(), 0555), 0);
-  const auto [how, asked] = configure({'y', 'x'});
+  const auto [how, asked] = configure({'n', 'x'});
   EXPECT_EQ(how, "halt(0)");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 2, 16), "press any key...");
@@ -315,6 +375,85 @@ TEST_F(ConfigTest, AFileTheWriteWouldSplitStopsTheScreenWithMessageA) {
   EXPECT_EQ(directory_names(f.directory()).size(), 2u) << "no copy left behind";
 }
 
+// The write replaces only the file start-up read: anything else at the path is left alone.
+TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const FixtureExecutable&)> change;
+  };
+  auto bytes_of = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto put = [](const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".new";
+    std::ofstream(temp, std::ios::binary) << bytes;
+    ::chmod(temp.c_str(), 0755);
+    ::rename(temp.c_str(), path.c_str());
+  };
+  const Case cases[] = {
+      {"another program put at the path",
+       [&](const FixtureExecutable& f) { put(f.path(), bytes_of("/bin/sh")); }},
+      {"the same program put again",
+       [&](const FixtureExecutable& f) { put(f.path(), bytes_of(f.path())); }},
+      {"bytes added in place",
+       [](const FixtureExecutable& f) {
+         std::ofstream(f.path(), std::ios::binary | std::ios::app) << "x";
+       }},
+      {"the record changed in place",
+       [](const FixtureExecutable& f) {
+         std::fstream out(f.path(), std::ios::binary | std::ios::in | std::ios::out);
+         out.seekp(-44955 + 1, std::ios::end);
+         out.put('\x07');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureExecutable f(contents);
+    Program fresh;
+    std::swap(p, fresh);
+    p.console.platform = &vp;
+    start_on(f);
+    c.change(f);
+    const std::string before = bytes_of(f.path());
+    const ino_t inode = inode_of(f.path());
+    const auto [how, asked] = configure({'n', 'x'});
+    EXPECT_EQ(how, "halt(0)");
+    EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
+    EXPECT_TRUE(bytes_of(f.path()) == before) << "nothing written";
+    EXPECT_EQ(inode_of(f.path()), inode);
+    EXPECT_EQ(directory_names(f.directory()).size(), 1u) << "no copy left behind";
+    EXPECT_NE(p.colour_file.fault.find("not the file the quiz started from"), std::string::npos)
+        << p.colour_file.fault;
+  }
+
+  // The file a write put in place is the next write's.
+  FixtureExecutable f(contents);
+  Program fresh;
+  std::swap(p, fresh);
+  p.console.platform = &vp;
+  start_on(f);
+  EXPECT_EQ(configure({'n'}).first, "returned");
+  EXPECT_EQ(configure({'y'}).first, "returned");
+  EXPECT_EQ(f.stored_config().color, 1);
+  EXPECT_EQ(p.colour_file.fault, "");
+}
+
+TEST_F(ConfigTest, AFileThatCannotBeWrittenSaysWhyForTheLineAfterTheQuiz) {
+  FixtureExecutable f(contents);
+  ASSERT_EQ(::chmod(f.path().c_str(), 0444), 0);
+  p.transit.exe_name = f.path();
+  vp.type_code('x');
+  EXPECT_THROW(subway_car_color(p), ProgramStop);
+  EXPECT_EQ(p.colour_file.fault, "it is read-only");
+  ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(f.directory().c_str(), 0555), 0);
+  vp.type_code('x');
+  EXPECT_THROW(subway_car_color(p), ProgramStop);
+  EXPECT_EQ(p.colour_file.fault, "cannot write its directory " + f.directory() + ": read-only");
+  ASSERT_EQ(::chmod(f.directory().c_str(), 0755), 0);
+}
+
 TEST_F(ConfigTest, StartUpRemovesTheStaleCopiesAKillLeft) {
   FixtureExecutable f(contents);
   const std::string stale = f.directory() + "/.zarnip.config-AAAAAA";
@@ -330,8 +469,9 @@ TEST_F(ConfigTest, StartUpRemovesTheStaleCopiesAKillLeft) {
 TEST_F(ConfigTest, AFailingCloseGivesMessageB) {
   FixtureExecutable f(contents);
   p.transit.exe_name = f.path();
-  FileFault fault(
-      [](FileStep step, int32_t&) -> uint16_t { return step == FileStep::close ? 100 : 0; });
+  FileFault fault([](FileStep step, int32_t&) -> uint16_t {
+    return step == FileStep::close ? result_code::disk_read_error : 0;
+  });
   vp.type("k");
   EXPECT_EQ(ending([this] { subway_car_color(p); }), "halt(0)");
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find.EXE file on disk ");
@@ -344,8 +484,9 @@ TEST_F(ConfigTest, AFailingReadStepGivesMessageA) {
     Program q;
     q.console.platform = &vp;
     q.transit.exe_name = f.path();
-    FileFault fault(
-        [failing](FileStep step, int32_t&) -> uint16_t { return step == failing ? 100 : 0; });
+    FileFault fault([failing](FileStep step, int32_t&) -> uint16_t {
+      return step == failing ? result_code::disk_read_error : 0;
+    });
     vp.type("k");
     EXPECT_EQ(ending([&q] { subway_car_color(q); }), "halt(0)");
     EXPECT_EQ(text_at(q.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
@@ -435,8 +576,9 @@ TEST(ConfigWriter, TheCopyKeepsOwnerGroupModeAndEveryExtendedAttribute) {
   ASSERT_TRUE(set_attribute(f.path(), "system.posix_acl_access", access_acl(4444)));
   ASSERT_TRUE(set_attribute(f.path(), "user.zarnip.note", "kept"));
   ASSERT_TRUE(set_attribute(f.path(), "security.capability", net_bind_capability()));
+  ASSERT_TRUE(set_attribute(f.path(), "trusted.zarnip.mark", "kept"));
   const auto attributes = attributes_of(f.path());
-  ASSERT_EQ(attributes.size(), 3u);
+  ASSERT_EQ(attributes.size(), 4u);
   const ino_t before = inode_of(f.path());
 
   ASSERT_EQ(write_config(f.path(), config_record{0, 1, 1, 0, 0}), 0);
@@ -447,7 +589,7 @@ TEST(ConfigWriter, TheCopyKeepsOwnerGroupModeAndEveryExtendedAttribute) {
   EXPECT_EQ(st.st_uid, 4242u);
   EXPECT_EQ(st.st_gid, 4343u);
   EXPECT_EQ(st.st_mode & 07777, 06775u) << "set-id bits too";
-  EXPECT_EQ(attributes_of(f.path()), attributes) << "the ACL, the note and the capability";
+  EXPECT_EQ(attributes_of(f.path()), attributes) << "the ACL, the notes and the capability";
 }
 
 TEST(ConfigWriter, ACopyThatGotADirectorysDefaultAclLosesIt) {
@@ -498,10 +640,51 @@ TEST(ConfigWriter, AFileWhoseIdentityCannotBeKeptIsRefusedAndLeftAlone) {
     const int rc = as_user(c.writer, c.writer, [&f] {
       return write_config(f.path(), config_record{0, 1, 1, 0, 0});
     });
-    EXPECT_EQ(rc, 5) << "access denied, as for a read-only file";
+    EXPECT_EQ(rc, result_code::access_denied) << "as for a read-only file";
     EXPECT_EQ(inode_of(f.path()), before);
     EXPECT_EQ(f.bytes(), old_bytes);
     EXPECT_EQ(directory_names(f.directory()).size(), c.linked ? 2u : 1u) << "no copy left";
+  }
+}
+
+// The file's flags (chattr): those a copy can carry are kept; a file whose flags forbid the
+// replacement is refused and left alone.
+TEST(ConfigWriter, TheCopyKeepsTheFileFlagsOrTheWriteIsRefused) {
+  constexpr int no_dump = FS_NODUMP_FL, no_atime = FS_NOATIME_FL, sync = FS_SYNC_FL;
+  auto flags_of = [](const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = -1;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = -1;
+    ::close(fd);
+    return flags;
+  };
+  auto set_flags = [](const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  };
+  {
+    FixtureExecutable f;
+    const int plain = flags_of(f.path());
+    if (plain < 0 || !set_flags(f.path(), plain | no_dump | no_atime | sync))
+      GTEST_SKIP() << "no file flags on this file system";
+    ASSERT_EQ(write_config(f.path(), config_record{0, 1, 1, 0, 0}), 0);
+    EXPECT_EQ(flags_of(f.path()) & (no_dump | no_atime | sync), no_dump | no_atime | sync);
+    EXPECT_EQ(f.stored_config(), (config_record{0, 1, 1, 0, 0}));
+  }
+  if (::geteuid() != 0) return;  // only root can mark a file immutable or append-only
+  for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
+    FixtureExecutable f;
+    ASSERT_TRUE(set_flags(f.path(), flags_of(f.path()) | flag));
+    const auto old_bytes = f.bytes();
+    std::string why;
+    EXPECT_EQ(write_config(f.path(), config_record{0, 1, 1, 0, 0}, nullptr, &why),
+              result_code::access_denied);
+    EXPECT_NE(why.find("flags"), std::string::npos) << why;
+    EXPECT_EQ(directory_names(f.directory()).size(), 1u) << "no copy left";
+    ASSERT_TRUE(set_flags(f.path(), flags_of(f.path()) & ~flag));
+    EXPECT_EQ(f.bytes(), old_bytes);
   }
 }
 

@@ -90,6 +90,7 @@ struct Seen {
   std::set<int> accepted;
   std::set<int> true_by_data;  // the choices the data make true (trivia: the accepted ones)
   int correct;
+  int typed = 0;  // the digit the player typed
 };
 
 struct Totals {
@@ -292,12 +293,10 @@ struct Game {
     std::set<std::string> right_stops;
     std::vector<size_t> rows;
     for (size_t r = 0; r < data.points.size(); ++r) {
-      const std::string& name = data.points[r].first;
-      const bool durgin = name.compare(0, 11, "durgin park") == 0;
-      if ((durgin ? std::string("Original Durgin Park") : cap(name)) != shown) continue;
-      std::string stop = data.points[r].second;
-      if (name.compare(0, 6, "strawb") == 0) stop = "hynes convention ctr/ica";
-      if (name.compare(0, 8, "paul rev") == 0) stop = "haymarket";
+      const std::string_view asked = data_rules::asked_point_name(data.points[r].first);
+      if (cap(asked) != shown) continue;
+      const std::string_view fixed = data_rules::fixed_point_stop(asked);
+      const std::string stop(fixed.empty() ? std::string_view(data.points[r].second) : fixed);
       right_stops.insert(stop.substr(0, 30));
       rows.push_back(r);
     }
@@ -317,12 +316,7 @@ struct Game {
       if (right_stops.count(c)) s.true_by_data.insert(a);
       if (a == *s.accepted.begin()) continue;
       EXPECT_TRUE(all_names.count(c)) << "wrong choice '" << c << "' is no stop of the data";
-      if (right.compare(0, 5, "hynes") == 0) {
-        EXPECT_NE(c.compare(0, 4, "prud"), 0) << c;
-      }
-      if (right.compare(0, 5, "arlin") == 0) {
-        EXPECT_NE(c.compare(0, 4, "copl"), 0) << c;
-      }
+      EXPECT_FALSE(data_rules::kept_out_beside(right, c)) << c << " beside " << right;
       if (right_stops.count(c))
         looks_wrong("a wrong choice is the stop of another row of the point", s.question);
     }
@@ -378,11 +372,12 @@ struct Game {
     v.on_no_key = [&](VirtualPlatform& vp) {
       const int asked = p.quiz.NO_QUESTIONS_ASKED + 1;
       if (static_cast<int>(seen.size()) < asked) seen.push_back(observe());
-      const Seen& s = seen.back();
+      Seen& s = seen.back();
       int digit = s.correct;
       if (std::uniform_int_distribution<int>(0, 3)(player) == 0)
         digit = 1 + std::uniform_int_distribution<int>(0, std::max(s.numchoice, 1) - 1)(player);
       if (s.accepted.count(digit)) ++typed_right;
+      s.typed = digit;
       vp.type_code(static_cast<uint8_t>('0' + digit), vp.now);
     };
     FixtureExecutable exe(exe_bytes);
@@ -409,6 +404,22 @@ struct Game {
                             [](const Seen& s) { return s.kind == trivia_kind; }),
               20);
   }
+
+  // The game as a transcript, one line per question: what was asked, the choices, the keys
+  // taken as right and the key typed; then the score. Two builds that play alike write the
+  // same lines.
+  void write_transcript(std::ostream& out) const {
+    for (size_t i = 0; i < seen.size(); ++i) {
+      const Seen& s = seen[i];
+      out << "game " << seed << " question " << i + 1 << ": " << s.question;
+      for (int a = 1; a <= s.numchoice; ++a) out << " | " << a << " " << s.answers[a];
+      out << " | right";
+      for (int a : s.accepted) out << " " << a;
+      out << " | typed " << s.typed << "\n";
+    }
+    out << "game " << seed << " score " << p.quiz.no_correct << " of " << p.quiz.NO_QUESTIONS_ASKED
+        << "\n";
+  }
 };
 
 std::string percent(long part, long whole) {
@@ -424,9 +435,14 @@ TEST(FullGame, SeveralSeededGamesOnTheShippedDataFollowTheRulesAndTheData) {
   ASSERT_EQ(bytes.size(), 5u + static_cast<size_t>(trailer::trailer_size));
   Totals totals;
   const int games = std::getenv("ZARNIP_GAMES") ? std::atoi(std::getenv("ZARNIP_GAMES")) : 10;
+  // ZARNIP_TRANSCRIPT names a file that receives every game's transcript.
+  const char* transcript_path = std::getenv("ZARNIP_TRANSCRIPT");
+  std::ofstream transcript;
+  if (transcript_path && *transcript_path) transcript.open(transcript_path);
   for (int g = 1; g <= games; ++g) {
     Game game(bytes, static_cast<uint32_t>(g), totals);
     game.play();
+    if (transcript.is_open()) game.write_transcript(transcript);
     if (::testing::Test::HasFatalFailure()) return;
   }
 

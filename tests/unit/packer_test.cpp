@@ -1,8 +1,11 @@
 // The packer: the shipped data packs into a trailer of the right shape and unpacks into the
 // same files; broken data is refused with the file, the line and the reason.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,15 +79,16 @@ int line_count(const std::string& text) {
 // The stop name a bus-stop record stands for.
 std::string name_of(const bus_array_record& r, const std::vector<uint8_t>& t) {
   if (r.lyne <= 8) return pack::subway_name(r.lyne, r.stop);
-  return decode_extra_stop(&t[pack::block_start(trailer::extra_stops_block) + (r.stop - 1u) * 31])
+  return decode_record<extra_bus_record_type>(
+             pack::record_in(t, trailer::extra_stops_block, r.stop - 1u))
       .name;
 }
 
 std::vector<bus_array_record> bus_records(const std::vector<uint8_t>& t) {
   std::vector<bus_array_record> v;
   for (int k = 0; k < trailer::bus_stops_block.records; ++k)
-    v.push_back(decode_bus_stop(
-        &t[pack::block_start(trailer::bus_stops_block) + static_cast<size_t>(k) * 14]));
+    v.push_back(decode_record<bus_array_record>(
+        pack::record_in(t, trailer::bus_stops_block, static_cast<size_t>(k))));
   return v;
 }
 
@@ -102,8 +106,8 @@ TEST_F(ShippedTrailer, IsTheBuildsTrailerAndHasTheConfigurationDefaults) {
   EXPECT_TRUE(built == std::string(t.begin(), t.end()))
       << "build/trailer.bin differs from packing data/";
   EXPECT_EQ(decode_config(t.data()), (config_record{1, 1, 1, 0, 0}));
-  EXPECT_EQ(pack::block_start(trailer::bus_stops_block), 44955u - 12060u);
-  EXPECT_EQ(pack::block_start(trailer::points_index_block) + 524u, t.size());
+  EXPECT_EQ(pack::record_in(t, trailer::bus_stops_block, 0), t.data() + 44955 - 12060);
+  EXPECT_EQ(pack::record_in(t, trailer::points_index_block, 0) + 524, t.data() + t.size());
 }
 
 TEST_F(ShippedTrailer, BusStopRecordsAreSortedAndTheirDerivedFieldsHold) {
@@ -180,25 +184,23 @@ TEST_F(ShippedTrailer, BusTimesPointsIndexAndExtraStopsHaveTheirShape) {
   const auto& t = trailer_bytes();
   std::vector<std::string> routes;
   for (int k = 0; k < 186; ++k)
-    routes.push_back(
-        decode_bustime(
-            &t[pack::block_start(trailer::bus_times_block) + static_cast<size_t>(k) * 11])
-            .route_number);
+    routes.push_back(decode_record<bustime_record>(
+                         pack::record_in(t, trailer::bus_times_block, static_cast<size_t>(k)))
+                         .route_number);
   EXPECT_TRUE(std::is_sorted(routes.begin(), routes.end()));
   EXPECT_EQ(std::set<std::string>(routes.begin(), routes.end()).size(), 186u);
   EXPECT_EQ(std::count(routes.begin(), routes.end(), ""), 0);
 
   std::vector<newinterestrecordtype> points;
   for (int k = 0; k < 262; ++k)
-    points.push_back(
-        decode_point(&t[pack::block_start(trailer::points_block) + static_cast<size_t>(k) * 66]));
+    points.push_back(decode_record<newinterestrecordtype>(
+        pack::record_in(t, trailer::points_block, static_cast<size_t>(k))));
   std::vector<std::string> in_index_order;
   std::set<int> seen;
   for (int i = 0; i < 262; ++i) {
-    const int k =
-        decode_pointkey(
-            &t[pack::block_start(trailer::points_index_block) + static_cast<size_t>(i) * 2])
-            .logical_index;
+    const int k = decode_record<pointkey_record>(
+                      pack::record_in(t, trailer::points_index_block, static_cast<size_t>(i)))
+                      .logical_index;
     ASSERT_TRUE(k >= 1 && k <= 262);
     seen.insert(k);
     in_index_order.push_back(points[static_cast<size_t>(k - 1)].newinfo);
@@ -223,17 +225,14 @@ TEST_F(ShippedTrailer, BusTimesPointsIndexAndExtraStopsHaveTheirShape) {
   // Extra stops fill the first slots; every slot after the last used one is all zero bytes.
   int used = 0;
   while (used < 384 &&
-         !decode_extra_stop(
-              &t[pack::block_start(trailer::extra_stops_block) + static_cast<size_t>(used) * 31])
+         !decode_record<extra_bus_record_type>(
+              pack::record_in(t, trailer::extra_stops_block, static_cast<size_t>(used)))
               .name.empty())
     ++used;
   EXPECT_GT(used, 0);
-  const auto rest =
-      t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::extra_stops_block) +
-                                              static_cast<size_t>(used) * 31);
-  EXPECT_TRUE(std::all_of(
-      rest, t.begin() + static_cast<std::ptrdiff_t>(pack::block_start(trailer::city_block)),
-      [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(pack::record_in(t, trailer::extra_stops_block, static_cast<size_t>(used)),
+                          pack::record_in(t, trailer::city_block, 0),
+                          [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(ShippedTrailer, CityRecordsFollowTheStopsMunicipality) {
@@ -245,7 +244,7 @@ TEST_F(ShippedTrailer, CityRecordsFollowTheStopsMunicipality) {
   for (const auto& c : d.cities) area_of[c.city] = c.area;
   const auto recs = bus_records(t);
   for (size_t k = 0; k < recs.size(); ++k) {
-    const auto c = decode_city(&t[pack::block_start(trailer::city_block) + k * 2]);
+    const auto c = decode_record<city_data_record_type>(pack::record_in(t, trailer::city_block, k));
     const std::string n = name_of(recs[k], t);
     EXPECT_EQ(c.city, city_of.at(n)) << n;
     EXPECT_EQ(c.area, area_of.at(c.city)) << n;
@@ -534,6 +533,125 @@ TEST(PackerTool, BrokenDataExitsNonZeroNamesTheLineAndWritesNothing) {
   EXPECT_NE(slurp(err).find("routes.tsv:" + std::to_string(line) + ": unknown stop 'andrewz'"),
             std::string::npos)
       << slurp(err);
+}
+
+// What the packer tool did with some arguments: its exit status (124 when it was still running
+// after 10 s and was stopped) and what it wrote to standard error.
+struct ToolRun {
+  int status = -1;
+  std::string err;
+};
+
+ToolRun run_packer(const std::vector<std::string>& args, const fs::path& err_file) {
+  std::vector<std::string> argv{"timeout", "10", ZARNIP_PACKER};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  ToolRun run;
+  if (posix_spawnp(&pid, "timeout", &actions, nullptr, cargv.data(), environ) == 0 &&
+      waitpid(pid, &run.status, 0) == pid && WIFEXITED(run.status))
+    run.status = WEXITSTATUS(run.status);
+  posix_spawn_file_actions_destroy(&actions);
+  run.err = slurp(err_file);
+  return run;
+}
+
+// Inputs that are no regular file: refused at once with a message, nothing written.
+TEST(PackerTool, ReadsRegularFilesOnlyAndNeverWaitsOnOne) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "fifo", out = dir.path / "out", err = dir.path / "err";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string trailer = ZARNIP_TRAILER;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"/dev/zero as the program", {"attach", "/dev/zero", trailer, out.string()}, "/dev/zero"},
+      {"a FIFO as the trailer", {"attach", ZARNIP_PRISTINE, fifo.string(), out.string()}, "fifo"},
+      {"/dev/zero to unpack", {"unpack", "/dev/zero", out.string()}, "/dev/zero"},
+      {"a FIFO to unpack", {"unpack", fifo.string(), out.string()}, "fifo"},
+      {"a directory to unpack", {"unpack", dir.path.string(), out.string()}, dir.path.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = run_packer(c.args, err);
+    EXPECT_EQ(run.status, 1) << run.err;  // 124: it waited
+    EXPECT_NE(run.err.find(c.input), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+
+  // A data file that is a FIFO.
+  DataCopy d;
+  fs::remove(d.path / "points.tsv");
+  ASSERT_EQ(mkfifo((d.path / "points.tsv").c_str(), 0600), 0);
+  const ToolRun run = run_packer({"pack", d.path.string(), out.string()}, err);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("points.tsv: cannot read: not a regular file"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(PackerTool, ReadsNoFileAboveItsBound) {
+  TempDir dir;
+  const fs::path big = dir.path / "big", out = dir.path / "out";
+  {
+    std::ofstream f(big, std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(pack::max_input_bytes));  // sparse: one byte over
+    f.put('x');
+  }
+  try {
+    pack::unpack_command(big.string(), out.string());
+    ADD_FAILURE() << "a file above the bound was read";
+  } catch (const pack::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot read: larger than 256 MiB"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// Escape bytes in a file's name or in its rows reach the terminal as text, never as bytes.
+TEST(PackerTool, ShowsControlBytesInItsMessagesEscaped) {
+  const std::string esc = "\x1b]0;owned\x07\x1b[2J";
+  DataCopy d;
+  std::string text = slurp(d.path / "points.tsv");
+  replace_in("abbot hall\t", "abbot hall", "abbot" + esc + "hall")(text);
+  spit(d.path / "points.tsv", text);
+  const fs::path err = d.path / "err";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"in a row",
+       {"pack", d.path.string(), (d.path / "out").string()},
+       "abbot\\x1B]0;owned\\x07\\x1B[2Jhall"},
+      {"in a file name",
+       {"unpack", (d.path / ("no" + esc + "such")).string(), (d.path / "o").string()},
+       "no\\x1B]0;owned\\x07\\x1B[2Jsuch: cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = run_packer(c.args, err);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.shows), std::string::npos) << run.err;
+    EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end(),
+                             [](char ch) {
+                               const auto b = static_cast<unsigned char>(ch);
+                               return (b < 0x20 && ch != '\n') || b >= 0x7F;
+                             }))
+        << "a raw control byte in: " << pack::shown(run.err);
+  }
 }
 
 }  // namespace

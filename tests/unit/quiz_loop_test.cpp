@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_writer.h"
 #include "config/palette.h"
 #include "program_ending.h"
 #include "questions/trivia.h"
@@ -220,15 +221,17 @@ TEST_F(QuizLoop, TheConfigurationKeyNeverAnswersAndKeepsTheQuestion) {
   use_executable(p, exe.path());
   rows = {19};
   later("s");  // open the configuration screen
-  later("n");  // monochrome
   v.on_no_key = [&](VirtualPlatform&) {
-    // Back on the quiz: same question, counters unchanged, now in monochrome.
-    EXPECT_EQ(text(19, 2, 47), "Which stop can you not cross over for free on?");
-    EXPECT_EQ(text(24, 10, 18), "4  Copley");
-    EXPECT_EQ(attr(2, 19), 0x0F);
-    EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
-    v.on_no_key = nullptr;
-    later("4");
+    later("n");  // monochrome, typed once the configuration screen asks
+    v.on_no_key = [&](VirtualPlatform&) {
+      // Back on the quiz: same question, counters unchanged, now in monochrome.
+      EXPECT_EQ(text(19, 2, 47), "Which stop can you not cross over for free on?");
+      EXPECT_EQ(text(24, 10, 18), "4  Copley");
+      EXPECT_EQ(attr(2, 19), 0x0F);
+      EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
+      v.on_no_key = nullptr;
+      later("4");
+    };
   };
   ASSERT_EQ(cycle(), -1);
   EXPECT_EQ(exe.stored_config().color, 0);
@@ -244,10 +247,48 @@ TEST_F(QuizLoop, CapitalSAlsoOpensTheConfiguration) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
-  later("Sy1");
+  later("S");
+  v.on_no_key = [&](VirtualPlatform&) {
+    later("n1");  // the answer, then the key the question waits for
+    v.on_no_key = nullptr;
+  };
   ASSERT_EQ(cycle(), -1);
-  EXPECT_EQ(exe.stored_config().color, 1);
+  EXPECT_EQ(exe.stored_config().color, 0);
   EXPECT_EQ(p.quiz.no_correct, 1);
+}
+
+// Escape on the configuration screen ends the quiz as at a question, the setting untouched.
+TEST_F(QuizLoop, EscapeOnTheConfigurationScreenEndsTheQuiz) {
+  FixtureExecutable exe;
+  use_executable(p, exe.path());
+  rows = {1};
+  later("s");
+  v.on_no_key = [&](VirtualPlatform&) {
+    later("\x1b");
+    v.on_no_key = nullptr;
+  };
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(exe.stored_config().color, 1);
+  EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
+  EXPECT_TRUE(p.console.cursor_visible);
+}
+
+// A paste of S, one key a millisecond, opens the screen again and again but rewrites the file
+// once, for the first change of the setting; an Escape after it ends the quiz.
+TEST_F(QuizLoop, APasteOfSRewritesTheFileAtMostOnce) {
+  FixtureExecutable exe;
+  use_executable(p, exe.path());
+  rows = {1};
+  int writes = 0;
+  WriteStepHook count([&](WriteStep step) { writes += step == WriteStep::record_written; });
+  const int64_t start = v.now + 1;
+  for (int k = 0; k < 20'000; ++k) v.type("S", start + k);
+  v.type("\x1b", start + 20'000 + 100);
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(exe.stored_config().color, 0);
+  EXPECT_EQ(v.now, start + 20'000 + 100) << "the Escape ends the quiz at once";
+  EXPECT_TRUE(v.keys.empty());
 }
 
 // The key that ends the idle screen saver is the key read: an answer, or Escape.
@@ -381,7 +422,7 @@ TEST_F(RunZarnip, TheScoreCountsEveryAcceptedAnswer) {
 
 TEST_F(RunZarnip, AFatalRunTimeErrorIsReportedBelowTheScoreWithItsNumber) {
   rows = {1};
-  v.on_no_key = [](VirtualPlatform&) { throw RuntimeError{100}; };
+  v.on_no_key = [](VirtualPlatform&) { throw RuntimeError{result_code::disk_read_error}; };
   EXPECT_EQ(run_zarnip(p), 100);
   EXPECT_EQ(shown(12, 36, 58), "Your score is 0 Percent");
   EXPECT_EQ(shown(14, 1, 18), "Runtime error 100 ");
@@ -436,11 +477,18 @@ TEST_F(QuizLoop, AQuestionIsSaidWithTheScoreLineAndItsNumberedChoices) {
   EXPECT_EQ(v.announced[2].text, "No is correct! Correct: 1 out of 2.");
 }
 
-TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYAndNThenTheQuestionAgain) {
+TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYNAndEscapeThenTheQuestionAgain) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
-  later("sn1");
+  later("s");
+  v.on_no_key = [&](VirtualPlatform&) {
+    later("n");  // typed once the configuration screen asks
+    v.on_no_key = [&](VirtualPlatform&) {
+      v.on_no_key = nullptr;
+      later("1");
+    };
+  };
   ASSERT_EQ(cycle(), -1);
   std::vector<std::string> said, offered;
   for (const auto& a : v.announced) said.push_back(a.text);
@@ -448,7 +496,7 @@ TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYAndNThenTheQuestionAgai
   ASSERT_EQ(said.size(), 4u);
   EXPECT_EQ(said[1], "KELVO Easy Configuration. Color? Y/N");
   EXPECT_EQ(said[2], said[0].substr(said[0].find(". ") + 2));  // the question, back
-  EXPECT_EQ(offered, (std::vector<std::string>{"12S\x1b", "YN", "12S\x1b"}));
+  EXPECT_EQ(offered, (std::vector<std::string>{"12S\x1b", "YN\x1b", "12S\x1b"}));
 }
 
 TEST_F(RunZarnip, TheScoreBoxIsSaid) {

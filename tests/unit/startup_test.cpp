@@ -186,7 +186,7 @@ TEST_F(StartupTest, AStopWhileLoadingShowsTheExitScreen) {
   {
     FileFault fault([&](FileStep step, int32_t&) -> uint16_t {
       // The configuration seek is the first; the bus-stop seek comes after the points index's.
-      return step == FileStep::seek && ++seeks == 3 ? 156 : 0;
+      return step == FileStep::seek && ++seeks == 3 ? result_code::seek_error : 0;
     });
     EXPECT_EQ(start(), "halt(0)");
   }

@@ -109,12 +109,20 @@ TEST_F(LoaderTest, PointsIndexFailures) {
     int16_t points;
   };
   const Case cases[] = {
-      {"open fails", {FileStep::open, 1, 2}, "halt(0)", 0},
-      {"size fails", {FileStep::size, 1, 100}, "halt(0)", 0},
-      {"seek fails: no points", {FileStep::seek, 1, 156}, "returned", 0},
-      {"third read fails", {FileStep::read, 3, 100}, "halt(0)", 2},
-      {"first read comes back short", {FileStep::read, 1, 0, 1}, "halt(0)", 0},
-      {"close fails: ignored", {FileStep::close, 1, 100}, "returned", 262},
+      {"open fails", {FileStep::open, 1, result_code::file_not_found}, "halt(0)", 0},
+      {"size fails", {FileStep::size, 1, result_code::disk_read_error}, "halt(0)", 0},
+      {"seek fails: no points", {FileStep::seek, 1, result_code::seek_error}, "returned", 0},
+      {"the read fails", {FileStep::read, 1, result_code::disk_read_error}, "halt(0)", 0},
+      {"the read ends inside an entry", {FileStep::read, 1, 0, 3}, "halt(0)", 0},
+      {"the read ends after two entries (the file shrank)",
+       {FileStep::read, 1, 0, 4},
+       "returned",
+       2},
+      {"one read takes the whole block",
+       {FileStep::read, 2, result_code::disk_read_error},
+       "returned",
+       262},
+      {"close fails: ignored", {FileStep::close, 1, result_code::disk_read_error}, "returned", 262},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,23 +149,23 @@ struct RouteCase {
 // clang-format off
 const RouteCase route_data_cases[] = {
   {"no fault", {FileStep::open, 99}, "returned", 824, 186, true, true},
-  {"first open fails: nothing loaded", {FileStep::open, 1, 5}, "returned", 0, 0, false, true},
-  {"reading open fails", {FileStep::open, 2, 2}, "runtime error 2", 0, 0, false, false},
-  {"size fails", {FileStep::size, 1, 100}, "runtime error 100", 0, 0, false, false},
-  {"bus-stop seek fails", {FileStep::seek, 1, 156}, "halt(0)", 0, 0, false, false},
-  {"bus-stop read fails", {FileStep::read, 1, 100}, "runtime error 100", 0, 0, false, false},
+  {"first open fails: nothing loaded", {FileStep::open, 1, result_code::access_denied}, "returned", 0, 0, false, true},
+  {"reading open fails", {FileStep::open, 2, result_code::file_not_found}, "runtime error 2", 0, 0, false, false},
+  {"size fails", {FileStep::size, 1, result_code::disk_read_error}, "runtime error 100", 0, 0, false, false},
+  {"bus-stop seek fails", {FileStep::seek, 1, result_code::seek_error}, "halt(0)", 0, 0, false, false},
+  {"bus-stop read fails", {FileStep::read, 1, result_code::disk_read_error}, "runtime error 100", 0, 0, false, false},
   {"bus-stop read short", {FileStep::read, 1, 0, 14 * 10 + 13}, "returned", 10, 186, true, true},
   {"bus-stop read empty", {FileStep::read, 1, 0, 13}, "returned", 0, 0, false, true},
-  {"bus-time open fails", {FileStep::open, 3, 5}, "returned", 824, 0, true, true},
-  {"bus-time size fails", {FileStep::size, 2, 100}, "returned", 824, 0, true, true},
-  {"bus-time seek fails", {FileStep::seek, 2, 156}, "halt(0)", 824, 0, false, false},
-  {"bus-time read fails", {FileStep::read, 2, 100}, "runtime error 100", 824, 0, false, false},
+  {"bus-time open fails", {FileStep::open, 3, result_code::access_denied}, "returned", 824, 0, true, true},
+  {"bus-time size fails", {FileStep::size, 2, result_code::disk_read_error}, "returned", 824, 0, true, true},
+  {"bus-time seek fails", {FileStep::seek, 2, result_code::seek_error}, "halt(0)", 824, 0, false, false},
+  {"bus-time read fails", {FileStep::read, 2, result_code::disk_read_error}, "runtime error 100", 824, 0, false, false},
   {"bus-time read short", {FileStep::read, 2, 0, 11 * 7 + 10}, "returned", 824, 7, true, true},
-  {"city open fails", {FileStep::open, 4, 2}, "halt(0)", 824, 186, false, false},
-  {"city seek fails", {FileStep::seek, 3, 156}, "halt(0)", 824, 186, false, false},
-  {"city read fails", {FileStep::read, 3, 100}, "runtime error 100", 824, 186, false, false},
-  {"extra stops open fails: ignored", {FileStep::open, 5, 2}, "returned", 824, 186, true, false},
-  {"extra stops seek fails: ignored", {FileStep::seek, 4, 156}, "returned", 824, 186, true, true},
+  {"city open fails", {FileStep::open, 4, result_code::file_not_found}, "halt(0)", 824, 186, false, false},
+  {"city seek fails", {FileStep::seek, 3, result_code::seek_error}, "halt(0)", 824, 186, false, false},
+  {"city read fails", {FileStep::read, 3, result_code::disk_read_error}, "runtime error 100", 824, 186, false, false},
+  {"extra stops open fails: ignored", {FileStep::open, 5, result_code::file_not_found}, "returned", 824, 186, true, false},
+  {"extra stops seek fails: ignored", {FileStep::seek, 4, result_code::seek_error}, "returned", 824, 186, true, true},
 };
 // clang-format on
 

@@ -21,8 +21,7 @@ struct LookupTest : ::testing::Test {
     build_network_tables(p.transit);
     contents.extra_stops = {"va hospital", "watertown square", "dudley"};
     for (int k = 1; k <= 262; ++k)
-      contents.points.push_back(
-          {"place " + std::to_string(k), "stop " + std::to_string(k), 33, 4212});
+      contents.points.push_back({"place " + std::to_string(k), "stop " + std::to_string(k)});
   }
   // Puts the given records into bus_array 1.. and points the program at f.
   void load(const FixtureExecutable& f, const std::vector<bus_array_record>& records) {
@@ -174,13 +173,13 @@ TEST_F(LookupTest, ResetbrixOpensAtThePointsBlockOrStopsTheProgram) {
 }
 
 TEST_F(LookupTest, ReadPointReadsTheNumberedRecord) {
-  contents.points[0] = {"amtrak", "south station", 33, 4212};
-  contents.points[261] = {"museum of fine arts", "museum", 33, 4212};
+  contents.points[0] = {"amtrak", "south station"};
+  contents.points[261] = {"museum of fine arts", "museum"};
   FixtureExecutable f(contents);
   use_executable(p, f.path());
   resetbrix(p.transit);
   read_point(p.transit, 262);
-  EXPECT_EQ(p.transit.poi, (newinterestrecordtype{"museum of fine arts", "museum", 33, 4212}));
+  EXPECT_EQ(p.transit.poi, (newinterestrecordtype{"museum of fine arts", "museum"}));
   read_point(p.transit, 1);
   EXPECT_EQ(p.transit.poi.newinfo, "amtrak");
   EXPECT_EQ(p.transit.poi.stop, "south station");

@@ -1,14 +1,20 @@
-// The launcher of an installed quiz: where the user's copy lives, when it is renewed, and that a
-// renewal keeps the user's colour byte.
+// The launcher of an installed quiz: where the user's copy lives, that it trusts only a copy it
+// made (the user's, private, the installed program apart from its colour byte), and that a
+// renewal keeps the colour byte. The user is a parameter, so a test can play another user.
 #include "user_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#include "runtime/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -20,28 +26,62 @@ std::string slurp(const fs::path& p) {
 }
 
 void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+constexpr size_t trailer_size = 44955;
+
 // A stand-in installed program: some program bytes, then a trailer whose colour byte is `colour`
-// and whose last byte is `mark` (to tell versions apart).
+// and whose last byte is `mark` (to tell builds apart).
 std::string program_bytes(char colour, char mark) {
-  std::string trailer(44955, '\0');
+  std::string trailer(trailer_size, '\0');
   trailer[0] = colour;
   trailer.back() = mark;
   return "program bytes " + trailer;
 }
 
+char colour_of(const std::string& file) { return file[file.size() - trailer_size]; }
+
+struct stat stat_of(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return st;
+}
+
+const uid_t me = ::geteuid();
+const uid_t someone_else = me == 65534 ? 65533 : 65534;
+
 struct Dirs {
   fs::path root = fs::temp_directory_path() / ("zarnip_launch_" + std::to_string(::getpid()));
   fs::path installed = root / "installed";
   fs::path data = root / "data" / "zarnip";
+  fs::path copy = data / "zarnip";
   Dirs() {
+    fs::remove_all(root);
     fs::create_directories(root);
+    ::chmod(root.c_str(), 0755);
     spit(installed, program_bytes(1, 'a'));
   }
   ~Dirs() { fs::remove_all(root); }
+
+  // One launch as the user: the copy it would run, read through the descriptor it returns.
+  std::string launch(uid_t user = me) {
+    const FileDescriptor dir = launcher::open_data_directory(data.string(), user);
+    const FileDescriptor run =
+        launcher::prepare_copy(installed.string(), dir.get(), data.string(), "1.01", user);
+    return read_whole_file("/proc/self/fd/" + std::to_string(run.get()), 1 << 20).value_or("?");
+  }
 };
+
+// The message of the LaunchError f throws, or "" when it throws none.
+std::string refusal(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const launcher::LaunchError& e) {
+    return e.message;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -49,87 +89,229 @@ TEST(UserCopy, DirectoryFromXdgDataHomeOrHome) {
   EXPECT_EQ(launcher::copy_directory("/x/data", "/home/u"), "/x/data/zarnip");
   EXPECT_EQ(launcher::copy_directory(nullptr, "/home/u"), "/home/u/.local/share/zarnip");
   EXPECT_EQ(launcher::copy_directory("", "/home/u"), "/home/u/.local/share/zarnip");
-  // A relative XDG_DATA_HOME is not to be used.
+  // Relative paths are not to be used: XDG_DATA_HOME is then ignored, HOME gives no place.
   EXPECT_EQ(launcher::copy_directory("rel/data", "/home/u"), "/home/u/.local/share/zarnip");
+  EXPECT_EQ(launcher::copy_directory(nullptr, "home/u"), "");
+  EXPECT_EQ(launcher::copy_directory("/x/data", "home/u"), "/x/data/zarnip");
   EXPECT_EQ(launcher::copy_directory(nullptr, nullptr), "");
   EXPECT_EQ(launcher::copy_directory(nullptr, ""), "");
 }
 
-TEST(UserCopy, VersionsCompareNumberByNumber) {
-  struct Case {
-    const char *a, *b;
-    bool newer;
-  };
-  for (const Case& c :
-       {Case{"1.02", "1.01", true}, Case{"1.01", "1.01", false}, Case{"1.01", "1.02", false},
-        Case{"1.10", "1.9", true}, Case{"2", "1.99", true}, Case{"1.01.1", "1.01", true},
-        Case{"1.01", "", true}, Case{"1.01", "junk", true}, Case{"junk", "1.01", false},
-        Case{"1..2", "1.0", false}})
-    EXPECT_EQ(launcher::is_newer(c.a, c.b), c.newer) << c.a << " against " << c.b;
+TEST(UserCopy, AHomeOfAnotherUserIsRefused) {
+  Dirs d;
+  EXPECT_EQ(refusal([&] { launcher::check_home(d.root.string(), me); }), "");
+  EXPECT_EQ(refusal([&] { launcher::check_home((d.root / "not yet").string(), someone_else); }),
+            "");
+  const std::string m = refusal([&] { launcher::check_home(d.root.string(), someone_else); });
+  EXPECT_NE(m.find("HOME is " + d.root.string()), std::string::npos) << m;
+  EXPECT_NE(m.find("sudo -H"), std::string::npos) << m;
 }
 
-TEST(UserCopy, FirstRunMakesTheCopyThenLeavesItAlone) {
+TEST(UserCopy, TheDataDirectoryIsMadePrivateAndMustStaySo) {
   Dirs d;
-  launcher::make_directories(d.data.string());
-  const std::string copy = launcher::prepare_copy(d.installed.string(), d.data.string(), "1.01");
-  EXPECT_EQ(copy, (d.data / "zarnip").string());
-  EXPECT_EQ(slurp(copy), slurp(d.installed));
-  EXPECT_EQ(slurp(d.data / "version"), "1.01\n");
-  struct stat st {};
-  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0755u);
-  ASSERT_EQ(::stat(d.data.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  d.launch();
+  EXPECT_EQ(stat_of(d.data).st_mode & 0777, 0700u);
+  EXPECT_EQ(stat_of(d.data.parent_path()).st_mode & 0777, 0700u);
 
-  // The user stores monochrome; the same version installed again keeps the copy as it is.
-  spit(copy, program_bytes(0, 'a'));
-  spit(d.installed, program_bytes(1, 'b'));
-  launcher::prepare_copy(d.installed.string(), d.data.string(), "1.01");
-  EXPECT_EQ(slurp(copy), program_bytes(0, 'a'));
-  EXPECT_EQ(launcher::stored_colour(copy), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    uid_t user;
+    const char* said;
+  };
+  for (const Case& c : {
+           Case{"writable by all", [&] { fs::permissions(d.data, fs::perms(0777)); }, me,
+                "other users may write in it"},
+           Case{"writable by its group", [&] { fs::permissions(d.data, fs::perms(0770)); }, me,
+                "other users may write in it"},
+           Case{"another user's", [] {}, someone_else, "belongs to"},
+           Case{"a link to a directory",
+                [&] {
+                  fs::rename(d.data, d.root / "elsewhere");
+                  fs::create_directory_symlink(d.root / "elsewhere", d.data);
+                },
+                me, "not a directory of its own"},
+           Case{"a file",
+                [&] {
+                  fs::remove_all(d.data);
+                  spit(d.data, "x");
+                },
+                me, "not a directory of its own"},
+       }) {
+    fs::remove_all(d.data);
+    fs::remove_all(d.root / "elsewhere");
+    fs::create_directories(d.data);
+    fs::permissions(d.data, fs::perms(0700));
+    spit(d.copy, "#!/bin/sh\necho planted\n");
+    c.make();
+    const std::string m = refusal([&] { d.launch(c.user); });
+    EXPECT_NE(m.find(c.said), std::string::npos) << c.what << ": " << m;
+    EXPECT_NE(m.find(d.data.string()), std::string::npos) << c.what << ": " << m;
+  }
+}
+
+TEST(UserCopy, RootMakesNoDirectoryInAUsersTree) {
+  Dirs d;
+  // The nearest existing directory is the user's: ours when the test is not root.
+  if (me == 0) ::chown(d.root.c_str(), someone_else, someone_else);
+  const std::string m = refusal([&] { d.launch(0); });
+  EXPECT_NE(m.find("as root"), std::string::npos) << m;
+  EXPECT_FALSE(fs::exists(d.data.parent_path())) << "nothing made";
+}
+
+TEST(UserCopy, FirstRunMakesTheCopyLaterRunsRunItAsItIs) {
+  Dirs d;
+  EXPECT_EQ(d.launch(), slurp(d.installed));
+  EXPECT_EQ(slurp(d.copy), slurp(d.installed));
+  EXPECT_EQ(slurp(d.data / "version"), "1.01\n");
+  EXPECT_EQ(stat_of(d.copy).st_mode & 07777, 0755u);
+
+  // The user stores monochrome (the quiz replaces its file); the next run runs that file.
+  spit(d.root / "mono", program_bytes(0, 'a'));
+  fs::permissions(d.root / "mono", fs::perms(0755));
+  fs::rename(d.root / "mono", d.copy);
+  const ino_t stored = stat_of(d.copy).st_ino;
+  EXPECT_EQ(d.launch(), program_bytes(0, 'a'));
+  EXPECT_EQ(stat_of(d.copy).st_ino, stored) << "not rewritten";
   for (const fs::path& f : fs::directory_iterator(d.data))
     EXPECT_TRUE(f.filename() == "zarnip" || f.filename() == "version") << f;
 }
 
-TEST(UserCopy, ANewerVersionReplacesTheCopyKeepingTheColourByte) {
-  Dirs d;
-  launcher::make_directories(d.data.string());
-  const std::string copy = launcher::prepare_copy(d.installed.string(), d.data.string(), "1.01");
-  spit(copy, program_bytes(0, 'a'));
-  spit(d.installed, program_bytes(1, 'b'));
-  launcher::prepare_copy(d.installed.string(), d.data.string(), "1.02");
-  EXPECT_EQ(slurp(copy), program_bytes(0, 'b'));
-  EXPECT_EQ(slurp(d.data / "version"), "1.02\n");
-  // An older version installed later does not take the copy back.
-  spit(d.installed, program_bytes(1, 'c'));
-  launcher::prepare_copy(d.installed.string(), d.data.string(), "1.01");
-  EXPECT_EQ(slurp(copy), program_bytes(0, 'b'));
+TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
+  struct Case {
+    const char* what;
+    std::function<void(Dirs&)> change;
+    bool setting_kept;  // the monochrome of the copy survives
+  };
+  const std::string other = "/tmp/zarnip_launch_other_" + std::to_string(::getpid());
+  for (const Case& c : {
+           Case{"a rebuild under the same version",
+                [](Dirs& d) {
+                  spit(d.installed, "program bytez " + program_bytes(1, 'a').substr(14));
+                },
+                true},
+           Case{"new data under the same version",
+                [](Dirs& d) { spit(d.installed, program_bytes(1, 'b')); }, true},
+           Case{"an older program installed",
+                [](Dirs& d) { spit(d.installed, "old " + program_bytes(1, 'o')); }, true},
+           Case{"a byte of the copy's program changed",
+                [](Dirs& d) {
+                  std::string b = slurp(d.copy);
+                  b[3] = 'X';
+                  spit(d.copy, b);
+                },
+                true},
+           Case{"the copy's last byte changed",
+                [](Dirs& d) {
+                  std::string b = slurp(d.copy);
+                  b.back() = 'X';
+                  spit(d.copy, b);
+                },
+                true},
+           Case{"the copy cut short", [](Dirs& d) { spit(d.copy, slurp(d.copy).substr(0, 100)); },
+                false},
+           Case{"the copy emptied", [](Dirs& d) { spit(d.copy, ""); }, false},
+           Case{"the copy gone", [](Dirs& d) { fs::remove(d.copy); }, false},
+           Case{"a script in its place", [](Dirs& d) { spit(d.copy, "#!/bin/sh\necho planted\n"); },
+                false},
+           Case{"writable by its group", [](Dirs& d) { fs::permissions(d.copy, fs::perms(0775)); },
+                false},
+           Case{"not executable", [](Dirs& d) { fs::permissions(d.copy, fs::perms(0644)); }, false},
+           Case{"a second name elsewhere",
+                [](Dirs& d) { fs::create_hard_link(d.copy, d.root / "second"); }, false},
+           Case{"a link to a file like it",
+                [&other](Dirs& d) {
+                  fs::copy_file(d.copy, other, fs::copy_options::overwrite_existing);
+                  fs::remove(d.copy);
+                  fs::create_symlink(other, d.copy);
+                },
+                false},
+           Case{"a FIFO",
+                [](Dirs& d) {
+                  fs::remove(d.copy);
+                  ::mkfifo(d.copy.c_str(), 0700);
+                },
+                false},
+           Case{"larger than any program",
+                [](Dirs& d) { ::truncate(d.copy.c_str(), launcher::program_bound + 1); }, false},
+       }) {
+    Dirs d;
+    d.launch();
+    // Monochrome stored, as the quiz stores it.
+    std::string mono = slurp(d.copy);
+    mono[mono.size() - trailer_size] = 0;
+    spit(d.copy, mono);
+    c.change(d);
+    const std::string ran = d.launch();
+    std::string want = slurp(d.installed);
+    if (c.setting_kept) want[want.size() - trailer_size] = 0;
+    EXPECT_TRUE(ran == want) << c.what;
+    EXPECT_TRUE(slurp(d.copy) == want) << c.what;
+    const struct stat st = stat_of(d.copy);
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & 07777) == 0755) << c.what;
+    EXPECT_EQ(colour_of(slurp(d.installed)), 1) << "the installed program untouched";
+    fs::remove(other);
+  }
+  if (me == 0) {  // a copy another user owns: only root can make one
+    Dirs d;
+    d.launch();
+    ::chown(d.copy.c_str(), someone_else, someone_else);
+    d.launch();
+    EXPECT_EQ(stat_of(d.copy).st_uid, me) << "another user's copy is replaced";
+  }
 }
 
-TEST(UserCopy, ABrokenCopyIsMadeAgain) {
+TEST(UserCopy, TheTemporaryFilesOfKilledRunsGo) {
   Dirs d;
-  launcher::make_directories(d.data.string());
-  spit(d.data / "zarnip", "cut short");
-  spit(d.data / "version", "1.01\n");
-  launcher::prepare_copy(d.installed.string(), d.data.string(), "1.01");
-  EXPECT_EQ(slurp(d.data / "zarnip"), slurp(d.installed));
+  d.launch();
+  spit(d.data / ".zarnip-Ab3dE9", "half a copy");
+  fs::create_symlink("/etc/passwd", d.data / ".zarnip-link00");
+  spit(d.data / ".zarnip.config-Ab3dE9", "the quiz's own");
+  spit(d.data / "notes", "the user's");
+  d.launch();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(d.data / ".zarnip-Ab3dE9")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(d.data / ".zarnip-link00")));
+  EXPECT_TRUE(fs::exists(d.data / ".zarnip.config-Ab3dE9")) << "the quiz removes its own";
+  EXPECT_TRUE(fs::exists(d.data / "notes"));
+}
+
+TEST(UserCopy, ParallelFirstRunsMakeOneCopy) {
+  Dirs d;
+  std::vector<pid_t> runs;
+  for (int i = 0; i < 8; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      try {
+        ::_exit(d.launch() == slurp(d.installed) ? 0 : 1);
+      } catch (...) {
+        ::_exit(2);
+      }
+    }
+    runs.push_back(child);
+  }
+  for (const pid_t child : runs) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(slurp(d.copy), slurp(d.installed));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.data)) ++entries;
+  EXPECT_EQ(entries, 2u) << "zarnip and version";
 }
 
 TEST(UserCopy, FaultsAreWordedWithThePathAndTheReason) {
   Dirs d;
   spit(d.root / "file", "x");
-  try {
-    launcher::make_directories((d.root / "file" / "zarnip").string());
-    ADD_FAILURE() << "made a directory under a file";
-  } catch (const launcher::LaunchError& e) {
-    EXPECT_NE(e.message.find((d.root / "file").string()), std::string::npos) << e.message;
-  }
-  launcher::make_directories(d.data.string());
-  try {
-    launcher::prepare_copy((d.root / "missing").string(), d.data.string(), "1.01");
-    ADD_FAILURE() << "copied a missing program";
-  } catch (const launcher::LaunchError& e) {
-    EXPECT_NE(e.message.find("No such file"), std::string::npos) << e.message;
-  }
-  EXPECT_FALSE(fs::exists(d.data / "zarnip"));
+  std::string m =
+      refusal([&] { launcher::open_data_directory((d.root / "file" / "zarnip").string(), me); });
+  EXPECT_NE(m.find((d.root / "file").string()), std::string::npos) << m;
+  fs::remove(d.installed);
+  m = refusal([&] { d.launch(); });
+  EXPECT_NE(m.find("No such file"), std::string::npos) << m;
+  EXPECT_FALSE(fs::exists(d.copy));
+  spit(d.installed, "too short");
+  m = refusal([&] { d.launch(); });
+  EXPECT_NE(m.find("too short"), std::string::npos) << m;
+  EXPECT_FALSE(fs::exists(d.copy));
 }

@@ -38,19 +38,26 @@ int main(int argc, char** argv) {
       return refuse("cannot start " + installed + ": " + std::strerror(errno));
     }
   }
-  const std::string dir =
-      launcher::copy_directory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0' && home[0] != '/')
+    return refuse(std::string("HOME is ") + home +
+                  ", not an absolute path, so there is no place for your copy of the quiz (set "
+                  "HOME or XDG_DATA_HOME to an absolute path)");
+  const std::string dir = launcher::copy_directory(std::getenv("XDG_DATA_HOME"), home);
   if (dir.empty())
     return refuse(
         "HOME is not set, so there is no place for your copy of the quiz (set HOME or "
         "XDG_DATA_HOME)");
-  std::string copy;
+  const uid_t user = ::geteuid();
+  FileDescriptor copy;
   try {
-    launcher::make_directories(dir);
-    copy = launcher::prepare_copy(installed, dir, zarnip_version);
+    if (home && home[0] == '/') launcher::check_home(home, user);
+    const FileDescriptor data = launcher::open_data_directory(dir, user);
+    copy = launcher::prepare_copy(installed, data.get(), dir, zarnip_version, user);
   } catch (const launcher::LaunchError& e) {
     return refuse(e.message);
   }
-  ::execv(copy.c_str(), argv);
-  return refuse("cannot start " + copy + ": " + std::strerror(errno));
+  // The very file that was checked runs, whatever its name leads to by now.
+  ::fexecve(copy.get(), argv, environ);
+  return refuse("cannot start " + dir + "/zarnip: " + std::strerror(errno));
 }

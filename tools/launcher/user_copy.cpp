@@ -1,146 +1,157 @@
 #include "user_copy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-#include "transit/trailer_layout.h"
+#include "runtime/file_io.h"
+#include "transit/program_renewal.h"
 
 namespace launcher {
 
 namespace {
 
+constexpr char copy_name[] = "zarnip";
+constexpr char version_name[] = "version";
+// The launcher's temporary files; the quiz's own colour write uses ".zarnip.config-".
+constexpr char temp_prefix[] = ".zarnip-";
+
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
   throw LaunchError{what + " " + path + ": " + std::strerror(err)};
 }
 
-// The numbers of a dotted version, or nothing when it is not one.
-std::optional<std::vector<unsigned long>> version_numbers(const std::string& v) {
-  std::vector<unsigned long> out;
-  size_t at = 0;
-  while (true) {
-    const size_t dot = v.find('.', at);
-    const std::string part = v.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
-    if (part.empty() || part.size() > 9 ||
-        part.find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
-    out.push_back(std::stoul(part));
-    if (dot == std::string::npos) return out;
-    at = dot + 1;
-  }
+std::string user_name(uid_t uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return pw ? std::string(pw->pw_name) : "uid " + std::to_string(uid);
 }
 
-// The whole file, or nothing when it cannot be read (errno tells why).
-std::optional<std::string> read_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char block[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      errno = err;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(block, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+// True when st is user's and nobody else may write it.
+bool private_to(const struct stat& st, uid_t user) {
+  return st.st_uid == user && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Writes all of bytes to fd.
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+// Removes what killed runs left: temporary files of the launcher's own. The caller holds the
+// directory's lock, so no live run is still writing one.
+void remove_stale_temporaries(int dir_fd, uid_t user) {
+  const int listing = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* d = ::fdopendir(listing);
+  if (!d) {
+    ::close(listing);
+    return;
   }
-  return true;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    struct stat st {};
+    if (name.rfind(temp_prefix, 0) == 0 &&
+        ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+        st.st_uid == user)
+      stale.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : stale) ::unlinkat(dir_fd, name.c_str(), 0);
 }
 
-// Replaces `path` with `bytes` (mode `mode`) through a temporary file in the same directory,
-// flushed to disk before the rename.
-void replace_file(const std::string& dir, const std::string& path, const std::string& bytes,
-                  mode_t mode) {
-  std::string temp = dir + "/.zarnip-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) fail("cannot write in", dir, errno);
-  temp = name.data();
-  const bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int err = errno;
-  if (::close(fd) != 0 || !ok) {
-    ::unlink(temp.c_str());
-    fail("cannot write", temp, ok ? errno : err);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int rename_err = errno;
-    ::unlink(temp.c_str());
-    fail("cannot replace", path, rename_err);
-  }
+// The copy at its name when it is one the launcher can have made: a plain executable file of
+// user's, with one name, that nobody else may write, opened without following a link.
+std::optional<FileDescriptor> open_trusted_copy(int dir_fd, uid_t user) {
+  FileDescriptor fd(
+      ::openat(dir_fd, copy_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode) || !private_to(st, user) || st.st_nlink != 1 ||
+      (st.st_mode & S_IXUSR) == 0)
+    return std::nullopt;
+  return fd;
 }
 
 }  // namespace
 
 std::string copy_directory(const char* xdg_data_home, const char* home) {
   if (xdg_data_home && xdg_data_home[0] == '/') return std::string(xdg_data_home) + "/zarnip";
-  if (home && home[0] != '\0') return std::string(home) + "/.local/share/zarnip";
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/zarnip";
   return "";
 }
 
-bool is_newer(const std::string& a, const std::string& b) {
-  const auto na = version_numbers(a), nb = version_numbers(b);
-  if (!na) return false;
-  if (!nb) return true;
-  return *na > *nb;
+void check_home(const std::string& home, uid_t user) {
+  struct stat st {};
+  if (::stat(home.c_str(), &st) != 0) return;  // made below, as the user's own
+  if (st.st_uid == user) return;
+  throw LaunchError{"HOME is " + home + ", which belongs to " + user_name(st.st_uid) + ", not to " +
+                    user_name(user) + ": your copy of the quiz would be made there as " +
+                    user_name(user) + ". Run zarnip as " + user_name(st.st_uid) +
+                    ", or with a HOME of your own (sudo -H)"};
 }
 
-std::optional<unsigned char> stored_colour(const std::string& path) {
-  const auto bytes = read_file(path);
-  if (!bytes || bytes->size() < static_cast<size_t>(trailer::trailer_size)) return std::nullopt;
-  return static_cast<unsigned char>((*bytes)[bytes->size() - trailer::config_offset]);
-}
-
-void make_directories(const std::string& dir) {
+FileDescriptor open_data_directory(const std::string& dir, uid_t user) {
+  // Root making its directories in a user's tree would lock the user out of them.
+  if (user == 0) {
+    std::string nearest = dir;
+    struct stat st {};
+    while (::stat(nearest.c_str(), &st) != 0 && nearest.size() > 1) nearest = directory_of(nearest);
+    if (st.st_uid != 0)
+      throw LaunchError{"cannot use " + dir + " as root: " + nearest + " belongs to " +
+                        user_name(st.st_uid) + ". Run zarnip as " + user_name(st.st_uid)};
+  }
   for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
     const std::string part = dir.substr(0, slash);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create", part, errno);
     if (slash == std::string::npos) break;
   }
+  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ELOOP || errno == ENOTDIR)
+      throw LaunchError{"cannot use " + dir + ": it is not a directory of its own (a link?)"};
+    fail("cannot open", dir, errno);
+  }
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) fail("cannot create", dir, errno);
-  if (!S_ISDIR(st.st_mode)) fail("cannot use", dir, ENOTDIR);
+  if (::fstat(fd.get(), &st) != 0) fail("cannot open", dir, errno);
+  if (st.st_uid != user)
+    throw LaunchError{"cannot use " + dir + ": it belongs to " + user_name(st.st_uid) +
+                      ", not to " + user_name(user)};
+  if (!private_to(st, user))
+    throw LaunchError{"cannot use " + dir +
+                      ": other users may write in it and could put a program of theirs there "
+                      "(chmod go-w " +
+                      dir + ")"};
+  return fd;
 }
 
-std::string prepare_copy(const std::string& installed, const std::string& dir,
-                         const std::string& version) {
-  std::string copy = dir + "/zarnip";
-  const std::string stamp = dir + "/version";
-  const auto colour = stored_colour(copy);
-  std::string made_from = read_file(stamp).value_or("");
-  while (!made_from.empty() && (made_from.back() == '\n' || made_from.back() == ' '))
-    made_from.pop_back();
-  if (colour && !is_newer(version, made_from)) return copy;
+FileDescriptor prepare_copy(const std::string& installed, int dir_fd, const std::string& dir,
+                            const std::string& version, uid_t user) {
+  // One run at a time prepares the copy; a parallel first run waits here and finds it made.
+  if (::flock(dir_fd, LOCK_EX) != 0) fail("cannot lock", dir, errno);
+  remove_stale_temporaries(dir_fd, user);
 
-  auto program = read_file(installed);
+  const auto program = read_whole_file(installed, program_bound);
   if (!program) fail("cannot read the installed quiz", installed, errno);
-  if (program->size() < static_cast<size_t>(trailer::trailer_size))
+  if (!setting_position(program->size()))
     throw LaunchError{"the installed quiz " + installed + " is too short to hold its data"};
-  if (colour) (*program)[program->size() - trailer::config_offset] = static_cast<char>(*colour);
-  replace_file(dir, copy, *program, 0755);
-  replace_file(dir, stamp, version + "\n", 0644);
-  return copy;
+
+  std::string kept;
+  if (auto copy = open_trusted_copy(dir_fd, user)) {
+    // A copy longer than the bound is damaged: renewed, never read whole.
+    kept = read_open_file(copy->get(), program_bound).value_or("");
+    if (same_program(kept, *program)) return std::move(*copy);
+  }
+  const std::string path = dir + "/" + copy_name;
+  if (const int err =
+          replace_file_at(dir_fd, copy_name, renew_program_file(*program, kept), 0755, temp_prefix))
+    fail("cannot write", path, err);
+  if (const int err = replace_file_at(dir_fd, version_name, version + "\n", 0644, temp_prefix))
+    fail("cannot write", dir + "/" + version_name, err);
+  auto copy = open_trusted_copy(dir_fd, user);
+  if (!copy) fail("cannot open", path, errno != 0 ? errno : EPERM);
+  return std::move(*copy);
 }
 
 }  // namespace launcher

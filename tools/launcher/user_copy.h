@@ -1,9 +1,15 @@
 #pragma once
 // The launcher's work: an installed copy of the quiz cannot rewrite itself (its directory belongs
-// to the system), so each user plays a copy of their own, kept in the XDG data directory, made on
-// first run and replaced when a newer version is installed, keeping the user's colour setting.
-#include <optional>
+// to the system), so each user plays a copy of their own, kept in the XDG data directory. The
+// launcher runs only a copy it made: the directory and the copy must be the user's and writable
+// by nobody else, are opened without following links, and the copy must be the installed program
+// byte for byte apart from its colour setting; anything else at the copy's name is replaced by a
+// fresh copy that keeps the setting.
+#include <sys/types.h>
+
 #include <string>
+
+#include "runtime/file_descriptor.h"
 
 namespace launcher {
 
@@ -12,27 +18,29 @@ struct LaunchError {
   std::string message;
 };
 
+// The most the launcher reads of a program file.
+constexpr size_t program_bound = 64 << 20;
+
 // The directory of the user's copy: $XDG_DATA_HOME/zarnip when XDG_DATA_HOME is an absolute
-// path, else $HOME/.local/share/zarnip. Empty when neither says where (no HOME).
+// path (a relative one is ignored, as the XDG rules say), else $HOME/.local/share/zarnip. Empty
+// when HOME does not say where (unset, empty or relative).
 std::string copy_directory(const char* xdg_data_home, const char* home);
 
-// True when version a is newer than version b; each is numbers joined by dots, compared number by
-// number ("1.10" is newer than "1.9"). A version that does not read as numbers is never newer,
-// and every version is newer than one that does not read.
-bool is_newer(const std::string& a, const std::string& b);
+// Refuses (LaunchError) a HOME that exists and belongs to someone other than user: run as root
+// with a user's HOME (sudo without -H), whatever it made there would lock the user out.
+void check_home(const std::string& home, uid_t user);
 
-// The colour byte of an executable's trailer (the first byte of its last 44,955), or nothing
-// when the file cannot be read or is too short to hold a trailer.
-std::optional<unsigned char> stored_colour(const std::string& path);
+// Makes dir and its missing parents (new ones private), then opens it without following a
+// link and checks that it is a directory of user's that nobody else may write. Throws
+// LaunchError.
+FileDescriptor open_data_directory(const std::string& dir, uid_t user);
 
-// Makes `dir` and any missing parents (new ones private to the user). Throws LaunchError.
-void make_directories(const std::string& dir);
-
-// Makes or renews the user's copy in `dir` from the installed program when it is missing,
-// unreadable, or older than `version`; keeps the colour byte of the copy it replaces. Every file
-// is replaced whole through a rename, so an interrupted run leaves the old copy or the new one.
-// Returns the path of the copy to run. Throws LaunchError.
-std::string prepare_copy(const std::string& installed, const std::string& dir,
-                         const std::string& version);
+// In the open data directory dir_fd (at path dir): removes the temporary files of runs that were
+// killed, then makes or renews the copy `zarnip` from the installed program when it is missing,
+// not a plain file of user's that only user may write, or differs from the installed program
+// apart from its colour byte; a renewal keeps the colour byte of a trusted copy and writes
+// `version`. Returns the copy, opened for running. Throws LaunchError.
+FileDescriptor prepare_copy(const std::string& installed, int dir_fd, const std::string& dir,
+                            const std::string& version, uid_t user);
 
 }  // namespace launcher
