@@ -1,5 +1,6 @@
 # How every target of the project is compiled: warnings, warnings as errors, the sanitizers,
-# libFuzzer's coverage and clang-tidy, set per target by zarnip_target_options(<target>).
+# libFuzzer's coverage, clang-tidy, the prefix maps and hardening, set per target by
+# zarnip_target_options(<target>).
 option(ZARNIP_WERROR "Treat compiler warnings as errors (CI builds with it)" OFF)
 option(ZARNIP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZARNIP_FUZZ "Build the libFuzzer targets (clang; implies the sanitizers)" OFF)
@@ -23,9 +24,10 @@ function(zarnip_target_options target)
   if(ZARNIP_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  # Every stop unwinds to main as an exception, in the browser too.
+  # Every stop unwinds to main as an exception, in the browser too; there the program is built
+  # for size, and optimized as a whole at the link (web/web.cmake).
   if(EMSCRIPTEN)
-    target_compile_options(${target} PRIVATE -fexceptions)
+    target_compile_options(${target} PRIVATE -fexceptions -Oz -flto)
   endif()
   if(ZARNIP_SANITIZE OR ZARNIP_FUZZ)
     target_compile_options(${target} PRIVATE
@@ -35,6 +37,15 @@ function(zarnip_target_options target)
   if(ZARNIP_FUZZ)
     # Coverage everywhere, so that libFuzzer sees the paths through every layer.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  # Reproducible and hardened as Debian builds its packages: the debug information names no build
+  # folder (sources map to ., the build to build/, the more specific map last; __FILE__ keeps
+  # its path, which the tests use to find their files).
+  if(NOT EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE
+      -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=. -fdebug-prefix-map=${PROJECT_BINARY_DIR}=build
+      -fstack-protector-strong $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
   endif()
   # The tests are checked by their own failures, not by clang-tidy.
   get_target_property(dir ${target} SOURCE_DIR)

@@ -1,12 +1,17 @@
-# The install: the launcher as `zarnip` on the PATH, the packed program beside it in libexec
-# (installed as built: stripping it would cut off its trailer), the man page and the docs; and
-# `cpack -G DEB`, which packs the same tree into a Debian package.
+# The install, laid out as Debian puts a game: the launcher as `zarnip` in games/, the packed
+# program in libexec/zarnip/ (a private program, FHS 3.0), the compressed man page, the docs
+# with the copyright file and the changelog, the desktop entry, its icons and the AppStream
+# metadata. `cmake --build build --target deb` packs the same tree into a Debian package;
+# `--target uninstall` removes what `cmake --install` put in place.
 include(GNUInstallDirs)
 
+set(ZARNIP_GAMES_DIR games)
 set(ZARNIP_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zarnip)
 # The launcher finds the program relative to itself, so a staged or relocated tree works too.
 file(RELATIVE_PATH ZARNIP_PROGRAM_FROM_BIN
-     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${ZARNIP_PROGRAM_DIR}/zarnip)
+     ${CMAKE_INSTALL_PREFIX}/${ZARNIP_GAMES_DIR} ${CMAKE_INSTALL_PREFIX}/${ZARNIP_PROGRAM_DIR}/zarnip)
+# Who makes the package: the project itself, which has no mail; .invalid never delivers.
+set(ZARNIP_MAINTAINER "The Zarnip developers <zarnip@zarnip.invalid>")
 
 add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)
 target_include_directories(zarnip_user_copy PUBLIC tools/launcher)
@@ -19,22 +24,62 @@ target_compile_definitions(zarnip_launcher PRIVATE
   ZARNIP_PROGRAM_FROM_BIN="${ZARNIP_PROGRAM_FROM_BIN}")
 set_target_properties(zarnip_launcher PROPERTIES
   OUTPUT_NAME zarnip RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+# The launcher ships stripped as the program does, its debug information in launcher/zarnip.debug.
+add_custom_command(TARGET zarnip_launcher POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:zarnip_launcher> -DOBJCOPY=${CMAKE_OBJCOPY}
+          -DSTRIP=${CMAKE_STRIP} -DKEEP=$<OR:$<CONFIG:Debug>,$<BOOL:${ZARNIP_SANITIZE}>,$<BOOL:${ZARNIP_FUZZ}>>
+          -P ${CMAKE_SOURCE_DIR}/cmake/strip_program.cmake
+  COMMENT "Stripping build/launcher/zarnip"
+  VERBATIM)
 
-install(TARGETS zarnip_launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${ZARNIP_PRISTINE} DESTINATION ${ZARNIP_PROGRAM_DIR})
+# The man page and the changelog go out compressed, with no name or time in the gzip header.
 configure_file(doc/zarnip.6.in ${CMAKE_BINARY_DIR}/zarnip.6 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/zarnip.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/zarnip.6.gz
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/zarnip.6
+  DEPENDS ${CMAKE_BINARY_DIR}/zarnip.6
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/CHANGELOG.md -DOUT=${CMAKE_BINARY_DIR}/changelog
+          -DPACKAGE=zarnip -DMAINTAINER=${ZARNIP_MAINTAINER}
+          -P ${CMAKE_SOURCE_DIR}/packaging/debian-changelog.cmake
+  COMMAND gzip -9n -f ${CMAKE_BINARY_DIR}/changelog
+  DEPENDS CHANGELOG.md packaging/debian-changelog.cmake
+  COMMENT "Writing the package's changelog from CHANGELOG.md"
+  VERBATIM)
+add_custom_target(zarnip_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/zarnip.6.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+
+install(TARGETS zarnip_launcher RUNTIME DESTINATION ${ZARNIP_GAMES_DIR})
+install(PROGRAMS ${ZARNIP_PRISTINE} DESTINATION ${ZARNIP_PROGRAM_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/zarnip.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME DATA.md)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONAL)
+install(FILES packaging/zarnip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/invalid.zarnip.zarnip.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES icons/zarnip.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Every size icons/make-icons.py draws, zarnip-SIZE.png, in the theme's folder of that size.
+file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS icons/zarnip-*.png)
+foreach(icon ${ZARNIP_ICONS})
+  string(REGEX REPLACE ".*zarnip-([0-9]+)\\.png$" "\\1" size ${icon})
+  install(FILES ${icon} RENAME zarnip.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 
-set(CPACK_PACKAGE_NAME zarnip)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard quiz about the Boston rapid-transit network")
-set(CPACK_PACKAGE_CONTACT "Zarnip maintainers <zarnip@localhost>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES OFF)
-include(CPack)
+# Removes every file the last `cmake --install` of this build wrote (install_manifest.txt).
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_SOURCE_DIR}/packaging/uninstall.cmake
+  COMMENT "Removing what cmake --install put in place"
+  VERBATIM)
+
+# The Debian package, zarnip_VERSION_ARCH.deb in the build folder (needs dpkg-dev).
+file(WRITE ${CMAKE_BINARY_DIR}/package.conf
+  "version='${PROJECT_VERSION}'\nmaintainer='${ZARNIP_MAINTAINER}'\n")
+add_custom_target(deb
+  COMMAND ${CMAKE_SOURCE_DIR}/packaging/make-deb.sh ${CMAKE_BINARY_DIR}
+  DEPENDS zarnip zarnip_launcher zarnip_docs
+  COMMENT "Packing build/zarnip_${PROJECT_VERSION}_*.deb"
+  VERBATIM)

@@ -5,21 +5,24 @@
 #                                    python3-pyte (the e2e tests' terminal emulator), groff (the
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
 #                                    (the Debian package), GNU screen and tmux (the colours
-#                                    inside a terminal multiplexer)
+#                                    inside a terminal multiplexer), lintian, desktop-file-utils
+#                                    and appstream (the package's checkers)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
 #                                    python3-pil, fonts-dejavu-core
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
 #                                    console-data (the VGA font the page draws with), chromium,
-#                                    its font, npm (the lock files bring the rest)
+#                                    its font, npm (the lock files bring the rest), brotli (the
+#                                    site's compressed files)
 # As root it installs what is missing. Otherwise it names what is missing and the apt-get line;
 # it fails only when the build itself cannot run.
 set -euo pipefail
 
 build_packages=(g++ cmake make libncurses-dev)
-test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux)
-# The browser edition: Debian's emscripten builds it with console-data's VGA font, Debian's
-# chromium plays its test.
-web_packages=(emscripten console-data chromium fonts-dejavu-core npm)
+test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux
+  lintian desktop-file-utils appstream)
+#                                    console-data (the VGA font the page draws with), chromium,
+#                                    its font, npm (the lock files bring the rest), brotli (the
+#                                    site's compressed files)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
   pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;

@@ -10,6 +10,8 @@
 #              compile commands)
 #   web        the browser edition built with Emscripten and played in headless Chromium
 #              (scripts/test-web.sh)
+#   reproducible  two builds of the tree in two folders give the same program, launcher and .deb
+#              (scripts/check-reproducible.sh)
 # As root it first installs what the stages need (scripts/install-deps.sh) and skips nothing;
 # as another user it runs what the installed packages allow and says what it skipped and why.
 # The test runs of one build overlap the next build: they mostly wait on the clock.
@@ -124,6 +126,7 @@ if have clang++-14; then
 else
   skip "clang build" "clang 14 is not installed (clang-14)"
 fi
+stage reproducible env ZARNIP_JOBS="$jobs" scripts/check-reproducible.sh
 # The browser edition: built with Emscripten and played in headless Chromium beside the test runs.
 if have emcc && have chromium && have npm; then stage web scripts/test-web.sh
 else skip web "emscripten, chromium or npm is not installed (scripts/install-deps.sh web)"; fi

@@ -1,9 +1,9 @@
 // Zarnip, a Boston transit quiz for an 80 x 25 terminal.
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console_driver.h"
 #include "console/terminal.h"
@@ -18,7 +18,7 @@ namespace {
 
 // What `zarnip --help` prints, around the version.
 constexpr const char* help_head =
-    "Usage: zarnip [--help | --version]\n"
+    "Usage: zarnip [-h | --help | -V | --version]\n"
     "\n"
     "Zarnip ";
 constexpr const char* help_tail =
@@ -28,7 +28,7 @@ constexpr const char* help_tail =
     "starts the quiz; every other argument is ignored.\n"
     "\n"
     "Keys:\n"
-    "  1 to 6     answer the question (up to the number of choices shown)\n"
+    "  1 to 4     answer the question (a question has 2 to 4 choices)\n"
     "  S or s     the colour configuration screen: Y for colour, any other key\n"
     "             for monochrome\n"
     "  Escape     end the quiz and show the score\n"
@@ -50,13 +50,12 @@ constexpr const char* help_tail =
     "  N          a fatal run-time error, shown as \"Runtime error N\"\n"
     "  128+N      ended by signal N (hang-up, interrupt, termination)\n";
 
-// The reply to the first --help or --version among the arguments, or nothing.
+// The reply to the first --help (-h) or --version (-V) among the arguments, or nothing.
 std::optional<std::string> option_reply(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0)
-      return help_head + std::string(zarnip_version) + help_tail;
-    if (std::strcmp(argv[i], "--version") == 0)
-      return "zarnip " + std::string(zarnip_version) + "\n";
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return help_head + std::string(zarnip_version) + help_tail;
+    if (arg == "--version" || arg == "-V") return "zarnip " + std::string(zarnip_version) + "\n";
   }
   return std::nullopt;
 }

@@ -19,31 +19,65 @@ set_target_properties(zarnip_web PROPERTIES
   LINK_DEPENDS "${ZARNIP_TRAILER};${CMAKE_SOURCE_DIR}/web/file_system.js")
 target_link_options(zarnip_web PRIVATE
   -fexceptions
-  # The program's waits give the page back its event loop until a key or a timer.
+  -Oz
+  -flto
+  -sMALLOC=emmalloc
+  # The program's waits give the page back its event loop until a key or a timer. Only the
+  # functions that can be on the stack at a wait are instrumented: the link launcher works
+  # them out from a first link of the same program and hands them to the real one.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
   -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   -sENVIRONMENT=web
-  "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip")
+  "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip"
+  # zarnip.js compressed; the names the page shares with it are kept (web/closure/externs.js).
+  "SHELL:--closure 1"
+  "SHELL:--closure-args=--externs=${CMAKE_SOURCE_DIR}/web/closure/externs.js")
+# What the build and the browser test write stays in the build folder: the compressor and the
+# test's packages, npm's cache, the browser's profile (HOME and the XDG folders point there).
+find_program(ZARNIP_NPM npm REQUIRED)
+set(ZARNIP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(ZARNIP_TEST_ENV HOME=${ZARNIP_TEST_HOME} XDG_CONFIG_HOME=${ZARNIP_TEST_HOME}/config
+    XDG_CACHE_HOME=${ZARNIP_TEST_HOME}/cache XDG_DATA_HOME=${ZARNIP_TEST_HOME}/data
+    npm_config_cache=${ZARNIP_TEST_HOME}/npm-cache npm_config_update_notifier=false)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/closure-node ${CMAKE_BINARY_DIR}/test-node
+     ${ZARNIP_TEST_HOME})
+# The compressor, as its lock file pins it.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/npm-closure.stamp
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/closure/package.json
+          ${CMAKE_SOURCE_DIR}/web/closure/package-lock.json ${CMAKE_BINARY_DIR}/closure-node
+  COMMAND ${CMAKE_COMMAND} -E env ${ZARNIP_TEST_ENV}
+          ${ZARNIP_NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/npm-closure.stamp
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/closure-node
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/closure/package.json
+          ${CMAKE_SOURCE_DIR}/web/closure/package-lock.json
+  COMMENT "Installing the JavaScript compressor (npm ci in build-web/closure-node/)")
+add_custom_target(zarnip_closure DEPENDS ${CMAKE_BINARY_DIR}/npm-closure.stamp)
+add_dependencies(zarnip_web zarnip_closure)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set_target_properties(zarnip_web PROPERTIES RULE_LAUNCH_LINK
+  "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${CMAKE_BINARY_DIR}/closure-node/node_modules/.bin/google-closure-compiler ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py")
+set_property(TARGET zarnip_web APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py ${CMAKE_SOURCE_DIR}/web/closure/externs.js)
+# The optimizer once more over the instrumented program (MVP features, as the link makes it).
+find_program(ZARNIP_WASM_OPT wasm-opt REQUIRED)
+add_custom_command(TARGET zarnip_web POST_BUILD
+  COMMAND ${ZARNIP_WASM_OPT} -Oz --converge --low-memory-unused --zero-filled-memory
+    --mvp-features zarnip.wasm -o zarnip.wasm
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The site, a static folder to serve as it is (with the web preset: build-web/site): the page,
 # its style sheet and scripts, the VGA font's glyphs (from console-data's default8x16), zarnip.js
 # and zarnip.wasm, the manifest with its icons and the service worker.
-find_program(ZARNIP_NPM npm REQUIRED)
 find_program(ZARNIP_NODE node REQUIRED)
 find_program(ZARNIP_PYTHON3 python3 REQUIRED)
 set(ZARNIP_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
     "The VGA font the page draws with (Debian's console-data)")
 set(ZARNIP_SITE ${CMAKE_BINARY_DIR}/site)
-# What the browser test writes stays in the build folder: its packages, npm's cache, the
-# browser's profile (HOME and the XDG folders point there).
-set(ZARNIP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
-set(ZARNIP_TEST_ENV HOME=${ZARNIP_TEST_HOME} XDG_CONFIG_HOME=${ZARNIP_TEST_HOME}/config
-    XDG_CACHE_HOME=${ZARNIP_TEST_HOME}/cache XDG_DATA_HOME=${ZARNIP_TEST_HOME}/data
-    npm_config_cache=${ZARNIP_TEST_HOME}/npm-cache npm_config_update_notifier=false)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-node ${ZARNIP_TEST_HOME})
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/npm-tests-web.stamp
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/package.json
@@ -69,9 +103,15 @@ add_custom_command(
   COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-font.py ${ZARNIP_SITE}/vga-font.js
           ${ZARNIP_FONT}
   COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-site.py ${ZARNIP_SITE} ${CMAKE_SOURCE_DIR}
+  # Each file also gzip- and brotli-compressed, for the server to send as it is; and what the
+  # site weighs so (build-web/site-sizes.json).
+  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${ZARNIP_SITE}
+  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py ${ZARNIP_SITE}
+          ${CMAKE_BINARY_DIR}/site-sizes.json
   DEPENDS zarnip_web ${ZARNIP_SITE_FILES} ${ZARNIP_ICONS} ${ZARNIP_FONT}
           ${CMAKE_SOURCE_DIR}/web/make-font.py ${CMAKE_SOURCE_DIR}/web/make-site.py
           ${CMAKE_SOURCE_DIR}/web/sw.js
+          ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py
   COMMENT "Putting the site together in ${ZARNIP_SITE}")
 add_custom_target(zarnip_site ALL
   DEPENDS ${ZARNIP_SITE}/index.html ${CMAKE_BINARY_DIR}/npm-tests-web.stamp)
@@ -82,3 +122,16 @@ add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/w
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web
                      ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
+# The compressed files give back the site's files byte for byte.
+add_test(NAME web.precompressed
+         COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py --check
+                 ${ZARNIP_SITE})
+set_tests_properties(web.precompressed PROPERTIES LABELS web)
+# How the link finds the functions to instrument, on a small module.
+add_test(NAME web.asyncify_list
+         COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/web/asyncify_list_test.py)
+set_tests_properties(web.asyncify_list PROPERTIES LABELS web)
+# The compressor keeps every name of the hand-over the program's script uses.
+add_test(NAME web.closure_externs
+         COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/web/externs_test.py)
+set_tests_properties(web.closure_externs PROPERTIES LABELS web)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The command line: --help and --version answer and end without touching the terminal, every
-other argument is ignored; and a locale whose character set is not UTF-8 gets plain ASCII."""
+"""The command line: --help and --version (-h and -V) answer and end without touching the
+terminal, every other argument is ignored; and a locale whose character set is not UTF-8 gets plain ASCII."""
 
 import os
 import subprocess
@@ -24,19 +24,21 @@ def test_help_and_version_answer_without_a_terminal(exe):
     code, out, err = answer(exe, "--help")
     checks.equal((code, err), (0, ""), "--help: exit code and stderr")
     lines = out.splitlines()
-    checks.equal(lines[0], "Usage: zarnip [--help | --version]", "--help: the usage line")
-    for part in ("Keys:", "Escape", "S or s", "44,955-byte", "~/.local/share}/zarnip/",
+    checks.equal(lines[0], "Usage: zarnip [-h | --help | -V | --version]", "--help: the usage line")
+    for part in ("Keys:", "1 to 4 ", "Escape", "S or s", "44,955-byte", "~/.local/share}/zarnip/",
                  "Exit status:", "128+N", "Runtime error N"):
         checks.true(part in out, "--help mentions %r" % part)
     checks.true(all(len(line) <= 80 for line in lines), "--help fits 80 columns")
     checks.equal(answer(exe, "--frob", "--help")[1], out, "--help after another argument")
     checks.equal(answer(exe, "--version", "--help")[1], "zarnip 1.01\n", "the first option wins")
+    checks.equal(answer(exe, "-h"), (0, out, ""), "-h is --help")
+    checks.equal(answer(exe, "x", "-V", "-h"), (0, "zarnip 1.01\n", ""), "-V is --version")
     finish(checks)
 
 
 def test_other_arguments_are_ignored(exe):
     checks = Checks()
-    with ZarnipTerm(exe, args=("--frob", "-h", "x")) as t:
+    with ZarnipTerm(exe, args=("--frob", "-v", "-H", "-hV", "x")) as t:
         t.wait_text("Escape to Exit", row=1)
         t.wait_for(lambda s: s.text(19, 2).strip() != "", what="a question on row 19")
         t.send(ESC)

@@ -4,12 +4,15 @@ installed `zarnip` (the launcher) run in a pseudo-terminal by an unprivileged us
 with a temporary HOME when the test runs as root). First run makes the user's copy, S then N
 stores monochrome in it, a second run keeps it, an upgrade (a copy made by an older version)
 replaces the copy and keeps the setting; a missing HOME and an unwritable data directory are
-refused with a message. With dpkg-deb on the machine, `cpack -G DEB` packs the same tree.
+refused with a message; the uninstall takes away every file it put in place. The installed
+programs are stripped, the launcher in games/ and the program in libexec/zarnip/. With dpkg-dev
+on the machine, packaging/make-deb.sh packs the same tree into a Debian package.
 
-    test_installed_copy.py BUILD_DIR CMAKE CPACK
+    test_installed_copy.py BUILD_DIR CMAKE
 """
 
 import glob
+import gzip
 import os
 import pwd
 import shutil
@@ -23,7 +26,16 @@ from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 TRAILER = 44955
 BLUE, BLACK = 1, 0
-BUILD, CMAKE, CPACK = sys.argv[1], sys.argv[2], sys.argv[3]
+BUILD, CMAKE = sys.argv[1], sys.argv[2]
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# What the install lays out under its prefix.
+INSTALLED = ("games/zarnip", "libexec/zarnip/zarnip", "share/man/man6/zarnip.6.gz",
+             "share/doc/zarnip/README.md", "share/doc/zarnip/copyright",
+             "share/doc/zarnip/changelog.gz", "share/applications/zarnip.desktop",
+             "share/metainfo/invalid.zarnip.zarnip.metainfo.xml",
+             "share/icons/hicolor/scalable/apps/zarnip.svg",
+             "share/icons/hicolor/16x16/apps/zarnip.png",
+             "share/icons/hicolor/256x256/apps/zarnip.png")
 
 
 def read(path):
@@ -75,11 +87,12 @@ def started(t):
 
 
 def install(root):
-    """Installs the build under root/stage with the prefix /usr; returns the stage."""
+    """Installs the build under root/stage with the prefix /usr; returns the stage. As one
+    component, so its manifest is not the build's install_manifest.txt of a real install."""
     stage = os.path.join(root, "stage")
     env = dict(os.environ, DESTDIR=stage)
-    subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr"], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr", "--component", "Unspecified"],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
     # Readable by everyone, as a package's files are, whatever the umask of this run.
     for top, dirs, files in os.walk(stage):
         for name in dirs + files:
@@ -89,28 +102,53 @@ def install(root):
     return stage
 
 
+def keeps_symbols():
+    """True for the debug and sanitizer builds, which ship their programs unstripped."""
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+        cache = dict(line.strip().split("=", 1) for line in f
+                     if "=" in line and not line.startswith(("#", "//")))
+    return (cache.get("CMAKE_BUILD_TYPE:STRING") == "Debug"
+            or cache.get("ZARNIP_SANITIZE:BOOL", "OFF").upper() in ("ON", "1", "TRUE", "YES"))
+
+
+def sections(path):
+    """The names of an ELF file's sections, as readelf lists them."""
+    out = subprocess.run(["readelf", "-SW", path], capture_output=True, text=True, check=True).stdout
+    return {line.split("]", 1)[1].split()[0] for line in out.splitlines()
+            if line.strip().startswith("[") and "]" in line and line.split("]", 1)[1].split()}
+
+
 def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
     checks = Checks()
     root = tempfile.mkdtemp(prefix="zarnip-install-e2e-")
     os.chmod(root, 0o755)
     try:
         stage = install(root)
-        launcher = os.path.join(stage, "usr/bin/zarnip")
+        launcher = os.path.join(stage, "usr/games/zarnip")
         installed = os.path.join(stage, "usr/libexec/zarnip/zarnip")
-        for f in ("usr/bin/zarnip", "usr/libexec/zarnip/zarnip", "usr/share/man/man6/zarnip.6",
-                  "usr/share/doc/zarnip/README.md"):
-            checks.true(os.path.isfile(os.path.join(stage, f)), "installed: " + f)
+        for f in INSTALLED:
+            checks.true(os.path.isfile(os.path.join(stage, "usr", f)), "installed: " + f)
         checks.true(read(installed) == read(os.path.join(BUILD, "pristine", "zarnip")),
-                    "the installed program is the packed build, unstripped, set to colour")
+                    "the installed program is the packed build, set to colour")
+        if shutil.which("readelf") and not keeps_symbols():
+            for f in (launcher, installed):
+                found = sections(f)
+                checks.true(".symtab" not in found and ".debug_info" not in found
+                            and ".gnu_debuglink" in found, "stripped, with a debuglink: %s" % f)
+        man = read(os.path.join(stage, "usr/share/man/man6/zarnip.6.gz"))
+        checks.equal((man[3] & 0x08, man[4:8]), (0, bytes(4)), "the man page's gzip: no name, no time")
+        checks.true(gzip.decompress(man) == read(os.path.join(BUILD, "zarnip.6")), "the man page")
         player = Player(root)
         copy = os.path.join(player.data, "zarnip")
 
-        # 1. --version and --help answer without making a copy.
+        # 1. --version and --help (-V, -h) answer without making a copy.
         code, out, _ = player.run(launcher, ["--version"])
         checks.equal((code, out), (0, "zarnip 1.01\n"), "zarnip --version")
         code, out, _ = player.run(launcher, ["--help"])
         checks.true(code == 0 and out.startswith("Usage: zarnip"), "zarnip --help: %r" % out[:40])
-        checks.true(not os.path.exists(player.data), "no copy made for --help or --version")
+        checks.equal(player.run(launcher, ["-V"])[:2], (0, "zarnip 1.01\n"), "zarnip -V")
+        checks.equal(player.run(launcher, ["-h"])[:2], (0, out), "zarnip -h")
+        checks.true(not os.path.exists(player.data), "no copy made for the help or the version")
 
         # 2. First run: the copy is made, colour as installed; S then N stores monochrome.
         with player.play(launcher) as t:
@@ -167,6 +205,19 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         checks.equal(code, 1, "unwritable data directory: exit code")
         checks.true(("cannot create %s/zarnip" % locked) in err and "Permission denied" in err,
                     "unwritable data directory: message %r" % err)
+
+        # 6. The uninstall takes every installed file and Zarnip's own folders, nothing else.
+        manifest = os.path.join(BUILD, "install_manifest_Unspecified.txt")
+        subprocess.run([CMAKE, "-DMANIFEST=" + manifest, "-P",
+                        os.path.join(SOURCE, "packaging", "uninstall.cmake")],
+                       env=dict(os.environ, DESTDIR=stage), check=True, stdout=subprocess.DEVNULL)
+        left = sorted(os.path.relpath(os.path.join(top, name), stage)
+                      for top, dirs, files in os.walk(stage) for name in files)
+        checks.equal(left, [], "after the uninstall: no file left")
+        for gone in ("usr/libexec/zarnip", "usr/share/doc/zarnip"):
+            checks.true(not os.path.exists(os.path.join(stage, gone)), "after the uninstall: no " + gone)
+        checks.true(os.path.isdir(os.path.join(stage, "usr/games")), "shared folders stay")
+        checks.true(os.path.isfile(copy), "the uninstall leaves the player's copy")
         finish(checks)
     finally:
         shutil.rmtree(root, ignore_errors=True)
@@ -317,23 +368,22 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def test_cpack_builds_a_debian_package(_):
+def test_the_debian_package_holds_the_same_tree(_):
     if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps")):
         print("skipped: the Debian package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)")
         return
     checks = Checks()
-    out = tempfile.mkdtemp(prefix="zarnip-deb-")
+    out = tempfile.mkdtemp(prefix="zarnip-deb-", dir=BUILD)
     try:
-        subprocess.run([CPACK, "-G", "DEB", "-B", out, "--config",
-                        os.path.join(BUILD, "CPackConfig.cmake")],
-                       check=True, stdout=subprocess.DEVNULL, cwd=BUILD)
+        subprocess.run([os.path.join(SOURCE, "packaging", "make-deb.sh"), BUILD, out], check=True,
+                       stdout=subprocess.DEVNULL)
         debs = glob.glob(os.path.join(out, "*.deb"))
         checks.equal(len(debs), 1, "one .deb")
         listing = subprocess.run(["dpkg-deb", "-c", debs[0]], capture_output=True, text=True,
                                  check=True).stdout
-        for f in ("./usr/bin/zarnip", "./usr/libexec/zarnip/zarnip",
-                  "./usr/share/man/man6/zarnip.6"):
-            checks.true(f in listing, "the package holds " + f)
+        for f in INSTALLED:
+            checks.true(" ./usr/%s\n" % f in listing, "the package holds /usr/" + f)
+        checks.true(all(" root/root " in line for line in listing.splitlines()), "owned by root")
         info = subprocess.run(["dpkg-deb", "-f", debs[0], "Package", "Version", "Section"],
                               capture_output=True, text=True, check=True).stdout
         checks.equal(info, "Package: zarnip\nVersion: 1.01\nSection: games\n", "package fields")
@@ -344,4 +394,4 @@ def test_cpack_builds_a_debian_package(_):
 
 run_tests([test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy,
            test_the_launcher_runs_only_a_copy_it_made,
-           test_cpack_builds_a_debian_package], None)
+           test_the_debian_package_holds_the_same_tree], None)

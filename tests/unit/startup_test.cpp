@@ -133,9 +133,9 @@ TEST_F(StartupTest, ExecutableThatCannotBeUsedShowsMessageAndEndsAfterAKey) {
   };
   const Case cases[] = {
       {"missing", [](FixtureExecutable& f) { ::unlink(f.path().c_str()); }},
-      {"empty", [](FixtureExecutable& f) { ::truncate(f.path().c_str(), 0); }},
+      {"empty", [](FixtureExecutable& f) { ASSERT_EQ(::truncate(f.path().c_str(), 0), 0); }},
       {"shorter than the trailer",
-       [](FixtureExecutable& f) { ::truncate(f.path().c_str(), 44954); }},
+       [](FixtureExecutable& f) { ASSERT_EQ(::truncate(f.path().c_str(), 44954), 0); }},
       {"read-only file", [](FixtureExecutable& f) { ::chmod(f.path().c_str(), 0555); }},
       {"read-only directory", [](FixtureExecutable& f) { ::chmod(f.directory().c_str(), 0555); }},
   };

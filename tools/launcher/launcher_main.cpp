@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "runtime/version.h"
 #include "user_copy.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   if (installed.empty()) return refuse("cannot find where the quiz is installed");
   // Help and version need no copy of one's own.
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V") {
       ::execv(installed.c_str(), argv);
       return refuse("cannot start " + installed + ": " + std::strerror(errno));
     }
