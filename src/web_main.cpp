@@ -1,7 +1,9 @@
 // Zarnip in a web page: the quiz on the page's console, its program file kept by the browser.
 // When a quiz ends the score box stays, and a key starts a new quiz.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -36,8 +38,12 @@ void install_program_file() {
   const std::string kept = read_file(program_path);
   const std::string file = renew_program_file(read_file(shipped_path), kept);
   if (file == kept) return;
-  std::ofstream out(program_path, std::ios::binary | std::ios::trunc);
-  out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  // A plain write, as a stream would make it (the storage keeps it at the next flush); no
+  // stream library, which would bring the whole of the locales into the page's program.
+  const int fd = ::open(program_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  write_all(fd, file.data(), file.size());
+  ::close(fd);
 }
 
 }  // namespace

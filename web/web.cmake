@@ -32,9 +32,9 @@ target_link_options(zarnip_web PRIVATE
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   -sENVIRONMENT=web
   "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip"
-  # zarnip.js compressed; the names the page shares with it are kept (web/closure/externs.js).
+  # zarnip.js compressed; the names the page shares with it are kept (closure-externs.js).
   "SHELL:--closure 1"
-  "SHELL:--closure-args=--externs=${CMAKE_SOURCE_DIR}/web/closure/externs.js")
+  "SHELL:--closure-args=--externs=${CMAKE_BINARY_DIR}/closure-externs.js")
 # What the build and the browser test write stays in the build folder: the compressor and the
 # test's packages, npm's cache, the browser's profile (HOME and the XDG folders point there).
 find_program(ZARNIP_NPM npm REQUIRED)
@@ -56,13 +56,22 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/web/closure/package.json
           ${CMAKE_SOURCE_DIR}/web/closure/package-lock.json
   COMMENT "Installing the JavaScript compressor (npm ci in build-web/closure-node/)")
-add_custom_target(zarnip_closure DEPENDS ${CMAKE_BINARY_DIR}/npm-closure.stamp)
-add_dependencies(zarnip_web zarnip_closure)
+# The names the program's JavaScript functions use, which the compressor must leave alone.
+file(GLOB ZARNIP_CXX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.cpp)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/closure-externs.js
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/closure-externs.py
+          ${CMAKE_BINARY_DIR}/closure-externs.js ${ZARNIP_CXX_SOURCES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/closure-externs.py ${ZARNIP_CXX_SOURCES}
+  COMMENT "Listing the names zarnip.js shares with the page")
+add_custom_target(zarnip_closure
+  DEPENDS ${CMAKE_BINARY_DIR}/npm-closure.stamp ${CMAKE_BINARY_DIR}/closure-externs.js)
+add_dependencies(zarnip_web zarnip_closure)
 set_target_properties(zarnip_web PROPERTIES RULE_LAUNCH_LINK
   "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${CMAKE_BINARY_DIR}/closure-node/node_modules/.bin/google-closure-compiler ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py")
 set_property(TARGET zarnip_web APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py ${CMAKE_SOURCE_DIR}/web/closure/externs.js)
+  ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py ${CMAKE_BINARY_DIR}/closure-externs.js)
 # The optimizer once more over the instrumented program (MVP features, as the link makes it).
 find_program(ZARNIP_WASM_OPT wasm-opt REQUIRED)
 add_custom_command(TARGET zarnip_web POST_BUILD

@@ -153,7 +153,9 @@ TEST(UserCopy, TheDataDirectoryIsMadePrivateAndMustStaySo) {
 TEST(UserCopy, RootMakesNoDirectoryInAUsersTree) {
   Dirs d;
   // The nearest existing directory is the user's: ours when the test is not root.
-  if (me == 0) ::chown(d.root.c_str(), someone_else, someone_else);
+  if (me == 0) {
+    ASSERT_EQ(::chown(d.root.c_str(), someone_else, someone_else), 0);
+  }
   const std::string m = refusal([&] { d.launch(0); });
   EXPECT_NE(m.find("as root"), std::string::npos) << m;
   EXPECT_FALSE(fs::exists(d.data.parent_path())) << "nothing made";
@@ -233,7 +235,10 @@ TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
                 },
                 false},
            Case{"larger than any program",
-                [](Dirs& d) { ::truncate(d.copy.c_str(), launcher::program_bound + 1); }, false},
+                [](Dirs& d) {
+                  ASSERT_EQ(::truncate(d.copy.c_str(), launcher::program_bound + 1), 0);
+                },
+                false},
        }) {
     Dirs d;
     d.launch();
@@ -255,7 +260,7 @@ TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
   if (me == 0) {  // a copy another user owns: only root can make one
     Dirs d;
     d.launch();
-    ::chown(d.copy.c_str(), someone_else, someone_else);
+    ASSERT_EQ(::chown(d.copy.c_str(), someone_else, someone_else), 0);
     d.launch();
     EXPECT_EQ(stat_of(d.copy).st_uid, me) << "another user's copy is replaced";
   }
