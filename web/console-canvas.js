@@ -75,7 +75,12 @@ function makeConsole(canvas, fontBase64) {
     [pixelY, rowStart] = map(height, HEIGHT, CELL_H);
     image = ctx.createImageData(width, height);
     pixels = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < cells.length; i++) draw(i);
+    // Black first, then every cell that is not a blank on black (at the start, none).
+    pixels.fill(palette[0]);
+    const cursorAt = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
+    for (let i = 0; i < cells.length; i++) {
+      if ((cells[i] & 0x70FF) !== 0x0020 || (cursor.visible && i === cursorAt)) draw(i);
+    }
     dirty = { x0: 0, y0: 0, x1: width, y1: height };
     flush();
     return size;
@@ -94,6 +99,10 @@ function makeConsole(canvas, fontBase64) {
       const line = pixelY[y];
       const bits = withCursor && line >= CURSOR_FIRST && line <= CURSOR_LAST ? 0x1FF : rows9[glyph + line];
       let at = y * size.width + x0;
+      if (bits === 0) {  // most lines of most cells: the ground alone
+        pixels.fill(bg, at, at + x1 - x0);
+        continue;
+      }
       for (let x = x0; x < x1; x++) pixels[at++] = bits & (256 >> pixelX[x]) ? fg : bg;
     }
     if (!dirty) dirty = { x0, y0, x1, y1 };

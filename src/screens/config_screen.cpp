@@ -54,7 +54,7 @@ ColourAnswer ask_colour(Console& c, const Palette& palette) {
   WriteLn(c);
   WriteLn(c, "Color? Y/N");
   c.platform->announce("KELVO Easy Configuration. Color? Y/N");
-  c.platform->offer_keys("YN");
+  c.platform->offer_keys("YN\x1b");
 
   Window(c, 1, 1, 80, 25);
   // Keys already waiting were typed before the question showed: no answer to it. A paste of

@@ -16,7 +16,6 @@ import gzip
 import os
 import pwd
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile

@@ -477,14 +477,17 @@ TEST_F(QuizLoop, AQuestionIsSaidWithTheScoreLineAndItsNumberedChoices) {
   EXPECT_EQ(v.announced[2].text, "No is correct! Correct: 1 out of 2.");
 }
 
-TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYAndNThenTheQuestionAgain) {
+TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYNAndEscapeThenTheQuestionAgain) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
   later("s");
   v.on_no_key = [&](VirtualPlatform&) {
-    later("n1");  // typed once the configuration screen asks
-    v.on_no_key = nullptr;
+    later("n");  // typed once the configuration screen asks
+    v.on_no_key = [&](VirtualPlatform&) {
+      v.on_no_key = nullptr;
+      later("1");
+    };
   };
   ASSERT_EQ(cycle(), -1);
   std::vector<std::string> said, offered;
@@ -493,7 +496,7 @@ TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYAndNThenTheQuestionAgai
   ASSERT_EQ(said.size(), 4u);
   EXPECT_EQ(said[1], "KELVO Easy Configuration. Color? Y/N");
   EXPECT_EQ(said[2], said[0].substr(said[0].find(". ") + 2));  // the question, back
-  EXPECT_EQ(offered, (std::vector<std::string>{"12S\x1b", "YN", "12S\x1b"}));
+  EXPECT_EQ(offered, (std::vector<std::string>{"12S\x1b", "YN\x1b", "12S\x1b"}));
 }
 
 TEST_F(RunZarnip, TheScoreBoxIsSaid) {

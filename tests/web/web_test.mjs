@@ -366,7 +366,7 @@ async function playEveryKind(page, judge, figures, press = (key) => page.keyboar
         `${j.question}: echo ${JSON.stringify(echo)}, want one of ${JSON.stringify(j.echoes)}`);
       correct++;
       right.add(j.kind);
-      if (right.size === 1) await shot(page, `reward-${j.kind}`);
+      if (right.size === 1) await shot(page, `${who ? 'phone-' : ''}reward-${j.kind}`);
     }
     s = await waitForQuestion(page, asked);
     if (!wanted && !j.wrong) correct = Number(score(s)[1]);
@@ -692,7 +692,7 @@ async function touchPlayer(launch, url, judge) {
     await tap('S: set color');
     s = await waitFor(page, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
     b = await bar();
-    equal(b.keys.map((k) => k.key), ['Y', 'N'], 'the configuration screen\'s bar: Y and N');
+    equal(b.keys.map((k) => k.key), ['Y', 'N', '\x1b'], 'the configuration screen\'s bar: Y, N and Escape');
     await checkSpokenText(page, 'KELVO Easy Configuration. Color? Y/N', 'the configuration screen');
     await shot(page, 'phone-configuration');
     await tap('N: monochrome');
@@ -799,6 +799,58 @@ async function wrongStoredEntry(launch, url) {
       equal(cell(s, 1, 20).bg, BLACK, `${c.name}: monochrome stored`);
       await context.close();
     }
+  } finally {
+    await browser.close();
+  }
+}
+
+// Keys become the bytes a terminal sends; the keys the quiz does not use stay the browser's (their
+// default action is not prevented). Synthetic key events: they reach the page's handler but
+// never do the browser's own action.
+async function keysToBytes(launch, url) {
+  step('keys as a terminal sends them; reload, close, tab, zoom, tools and history stay the browser\'s');
+  const browser = await chromium.launch(launch);
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
+    await context.addInitScript(pageProbe);
+    const page = await context.newPage();
+    await page.goto(url);
+    await waitForQuestion(page, 0);
+    const got = await page.evaluate(() => {
+      const sent = [];
+      const push = window.Module.zarnip.input.push;
+      window.Module.zarnip.input.push = (chunk) => { sent.push(new TextDecoder().decode(chunk.bytes)); return 0; };
+      const press = (key, mods = {}) => {
+        sent.length = 0;
+        const e = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...mods });
+        document.getElementById('screen').dispatchEvent(e);
+        return { key, mods: Object.keys(mods).join('+'), prevented: e.defaultPrevented, sent: sent.join('') };
+      };
+      const out = [
+        ['ArrowUp'], ['ArrowLeft'], ['Home'], ['PageDown'], ['Delete'], ['F1'], ['F10'], ['Enter'], ['Backspace'], ['y'],
+        ['F5'], ['F11'], ['F12'], ['Tab'], ['r', { ctrlKey: true }], ['w', { ctrlKey: true }], ['l', { ctrlKey: true }],
+        ['ArrowLeft', { altKey: true }], ['+', { ctrlKey: true }],
+      ].map(([key, mods]) => press(key, mods));
+      window.Module.zarnip.input.push = push;
+      return out;
+    });
+    const want = {
+      ArrowUp: '\x1b[A', ArrowLeft: '\x1b[D', Home: '\x1b[H', PageDown: '\x1b[6~', Delete: '\x1b[3~', F1: '\x1bOP',
+      F10: '\x1b[21~', Enter: '\r', Backspace: '\x7f', y: 'y',
+    };
+    for (const k of got) {
+      const name = k.mods ? `${k.mods}+${k.key}` : k.key;
+      if (!k.mods && want[k.key] !== undefined) {
+        equal(k.sent, want[k.key], `${name}: the bytes sent`);
+        check(k.prevented, `${name}: taken by the quiz`);
+      } else {
+        equal(k.sent, '', `${name}: nothing sent`);
+        check(!k.prevented, `${name}: left to the browser`);
+      }
+    }
+    equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'screen', 'the console has the focus from the start');
+    const ring = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).outlineStyle);
+    equal(ring, 'solid', 'the focus shows');
   } finally {
     await browser.close();
   }
@@ -934,6 +986,7 @@ async function main() {
     await guarded(() => touchPlayer(launch, server.url, judge));
     await guarded(() => tinyQuota(launch, server.url));
     await guarded(() => wrongStoredEntry(launch, server.url));
+    await guarded(() => keysToBytes(launch, server.url));
     await guarded(() => withoutServerOrScript(launch, server.url));
     await guarded(() => offline(context, server));
   } finally {
