@@ -9,7 +9,8 @@ sanitizer build, its ASAN_OPTIONS and UBSAN_OPTIONS).
 
 - every signal whose default action ends a process, N times each: the terminal given back;
 - a stalled terminal (its buffer full) and SIGTERM, SIGINT, SIGHUP, N times each: the end within
-  a second, the settings given back, 128 + N; the seconds from the signal to the end;
+  a second, the settings given back, 128 + N; the seconds from the signal to the end; the same
+  on a terminal the program cannot open again (as after su);
 - terminal and mouse reports, whole and split, N times: nothing answered, nothing rewritten;
 - the key decoder's properties on M random inputs (zarnip_fuzz_keys, seeds 1 to 5);
 - the colour write's identity cases (the ConfigWriter unit tests as root), N times;
@@ -348,25 +349,27 @@ def main():
     rows.append(("each of the %d terminating signals, terminal given back" % len(signals), runs, held,
                  ", ".join(sorted(broken)) or "-"))
 
-    times = []
-    runs = held = 0
-    for _ in range(args.rounds):
-        for signo in hostile.STOP_SIGNALS:
-            checks = Checks()
-            try:
-                elapsed = hostile.stalled_run(exe, signo, checks, before)
-            except AssertionError as e:
-                checks.failures.append(str(e).splitlines()[0])
-                elapsed = None
-            runs += 1
-            ok = not checks.failures and elapsed is not None and elapsed < 1.0
-            held += ok
-            if elapsed is not None:
-                times.append(elapsed)
-    note = ("signal to end: min %.2f s, median %.2f s, max %.2f s" %
-            (min(times), statistics.median(times), max(times))) if times else "-"
-    rows.append(("stalled terminal, then SIGTERM/SIGINT/SIGHUP: ended within 1 s, modes back",
-                 runs, held, note))
+    for what, run in (("stalled terminal", hostile.stalled_run),
+                      ("stalled terminal it cannot open again (as after su)",
+                       hostile.unreopenable_stalled_run)):
+        times = []
+        runs = held = 0
+        for _ in range(args.rounds):
+            for signo in hostile.STOP_SIGNALS:
+                checks = Checks()
+                try:
+                    elapsed = run(exe, signo, checks, before)
+                except AssertionError as e:
+                    checks.failures.append(str(e).splitlines()[0])
+                    elapsed = None
+                runs += 1
+                held += not checks.failures and elapsed is not None and elapsed < 1.0
+                if elapsed is not None:
+                    times.append(elapsed)
+        note = ("signal to end: min %.2f s, median %.2f s, max %.2f s" %
+                (min(times), statistics.median(times), max(times))) if times else "-"
+        rows.append(("%s, then SIGTERM/SIGINT/SIGHUP: ended within 1 s, modes back" % what,
+                     runs, held, note))
 
     runs = held = 0
     for _ in range(args.rounds):
@@ -424,6 +427,37 @@ def main():
 
     rows += launcher_rows(args.build, args.rounds)
     rows.append(swapped_program_row(args.build, args.rounds))
+
+    for multiplexer in ("screen", "tmux"):
+        wrong = []
+        runs = held = 0
+        for _ in range(args.rounds):
+            checks = Checks()
+            try:
+                found = hostile.multiplexer_colours_run(exe, multiplexer, checks)
+            except AssertionError as e:
+                checks.failures.append(str(e).splitlines()[0])
+                found = None
+            runs += 1
+            held += not checks.failures
+            if found is not None:
+                wrong.append(found)
+        rows.append(("inside %s under COLORTERM=truecolor: the colours of a plain terminal"
+                     % multiplexer, runs, held,
+                     "cells in other colours: max %d of 2,000" % max(wrong) if wrong else "-"))
+
+    runs = held = 0
+    for _ in range(args.rounds):
+        for answer, reset in hostile.CURSOR_SHAPE_ANSWERS:
+            checks = Checks()
+            try:
+                hostile.cursor_shape_run(exe, answer, reset, checks, before)
+            except AssertionError as e:
+                checks.failures.append(str(e).splitlines()[0])
+            runs += 1
+            held += not checks.failures
+    rows.append(("a terminal reporting its cursor shape (underline, bar, or nothing): put back",
+                 runs, held, "a key typed with the answer still counts"))
 
     print("| attack | runs | held | note |")
     print("|---|---|---|---|")

@@ -16,6 +16,8 @@ import tempfile
 import termios
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from kit.attacks import CURSOR_SHAPE_ANSWERS, cursor_shape_run  # noqa: E402
+from kit.checks import Checks  # noqa: E402
 from kit.term import CURSOR_SHAPE_QUERY, ZarnipTerm, cursor_shape_reset, fresh_settings  # noqa: E402
 
 EXE = sys.argv[1]
@@ -143,18 +145,11 @@ s.close()
 # A terminal that answers: the cursor shape it reports is the one put back, and a key typed
 # with the answer still counts. One that answers only the device attributes gets the terminfo
 # entry's reset.
-for answer, reset in ((b"\x1bP1$r4 q\x1b\\", b"\x1b[4 q"), (b"\x1bP0$r6 q\x1b\\", b"\x1b[6 q"),
-                      (b"\x1b[?64;1;2;22c", cursor_shape_reset())):
-    how = f"the terminal answers {answer!r}"
-    s = session({"TERM": "xterm-256color"})
-    s.wait_for(lambda t: CURSOR_SHAPE_QUERY in t.output, timeout=10, what="the cursor shape asked")
-    s.drain(1.0)
-    s.send(answer + b"\x1b")  # the answer, and Escape typed at once after it
-    code = s.wait_exit()
-    check(code == 0, f"{how}: the Escape typed with the answer ends the quiz (got {code})")
-    check(s.output.endswith(b"\x1b[0m" + reset + b"\x1b[?25h"), f"{how}: shape put back as {reset!r}")
-    check(s.settings() == BEFORE, f"{how}: terminal settings restored")
-    s.close()
+for answer, reset in CURSOR_SHAPE_ANSWERS:
+    shape_checks = Checks()
+    cursor_shape_run(EXE, answer, reset, shape_checks, BEFORE)
+    for failure in shape_checks.failures:
+        check(False, failure)
 
 # Inside tmux, which answers only the device attributes: an Escape typed while the answer comes
 # still ends the quiz, and nothing of the answer reaches the shell after it.
