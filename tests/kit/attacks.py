@@ -306,8 +306,9 @@ def multiplexer_colours_run(exe, multiplexer, checks):
         else:  # no status line, so the pane has the terminal's 25 rows
             args = ("-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
                     "new-session", copy)
+        # A shell of the user's own may be nologin (nobody's): tmux starts the quiz through it.
         env = {"HOME": directory, "SCREENDIR": sockets, "TMUX_TMPDIR": sockets,
-               "COLORTERM": "truecolor"}
+               "COLORTERM": "truecolor", "SHELL": "/bin/sh"}
         with ZarnipTerm(path, copy=False, args=args, env=env) as t:
             _first_question(t)
             wrong = sum(a != b for a, b in zip(_card_and_ground(t), want))
