@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Fails when an #include crosses the layers: each folder of src/ may include only the folders
-listed for it below, so the folder map stays the program's dependency graph.
+listed for it below, so the folder map stays the program's dependency graph. Fails too when a
+C++ file of src/, tools/ or tests/ is named in no CMake list, as a file added but never built
+(or a test never run) would be.
 
     scripts/check-layers.py [repository root]
 """
@@ -57,16 +59,48 @@ def crossings(root):
     return found
 
 
+def unlisted(root):
+    """The C++ files no CMake list names: a folder's CMakeLists.txt (or one above it) by the path
+    from its own folder, cmake/*.cmake and web/*.cmake (included from the top) by the path from
+    the root."""
+    def skip(path):
+        return "node_modules" in path.parts or any(p.startswith("build") for p in path.parts)
+    lists = [(p.parent, p.read_text(errors="replace")) for p in root.rglob("CMakeLists.txt")
+             if not skip(p.relative_to(root))]
+    lists += [(root, p.read_text(errors="replace"))
+              for d in ("cmake", "web") for p in (root / d).glob("*.cmake")]
+    found = []
+    files = [p for d in ("src", "tools", "tests") for p in (root / d).rglob("*.cpp")
+             if not skip(p.relative_to(root))]
+    for path in sorted(files):
+        named = False
+        for base, text in lists:
+            if base not in path.parents:
+                continue
+            rel = re.escape(path.relative_to(base).as_posix())
+            if re.search(r'(^|[\s"(]|\}/)' + rel + r'($|[\s")])', text, re.MULTILINE):
+                named = True
+                break
+        if not named:
+            found.append(f"{path.relative_to(root)}: in no CMake list (list it in its folder's "
+                         "CMakeLists.txt)")
+    return found
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                         pathlib.Path(__file__).resolve().parent.parent)
     found = crossings(root)
-    for line in found:
+    missing = unlisted(root)
+    for line in found + missing:
         print(line)
     if found:
         print(f"{len(found)} include(s) cross the layers")
+    if missing:
+        print(f"{len(missing)} C++ file(s) in no CMake list")
+    if found or missing:
         return 1
-    print("layers: no include crosses them")
+    print("layers: no include crosses them; every C++ file is in a CMake list")
     return 0
 
 

@@ -3,7 +3,10 @@
 to its first frame (the write that shows the title bar), by name, under strace; and the time
 from exec to that frame, beside a shell printf of the same bytes in the same run.
 
-    scripts/measure-startup.py build/pristine/zarnip [--runs N]
+    scripts/measure-startup.py build/pristine/zarnip [other builds ...] [--runs N]
+
+With several programs (say, a copy of an earlier build) all are timed in the same run, turn
+about, so that the machine's load falls on each alike.
 
 Prints one figure per line. Nothing here is a test: it reports, it does not judge.
 """
@@ -111,41 +114,43 @@ def time_to_frame(argv, env):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("program")
+    ap.add_argument("programs", nargs="+")
     ap.add_argument("--runs", type=int, default=40)
     args = ap.parse_args()
-    program = os.path.abspath(args.program)
+    programs = [os.path.abspath(p) for p in args.programs]
 
-    if shutil.which("strace"):
-        calls, two = count_calls(program)
-        total = sum(calls.values())
-        print(f"system calls from exec to the first frame: {total}")
-        for name, n in calls.most_common(8):
-            print(f"  {name}: {n}")
-        print(f"  reads of 2 bytes: {two}")
-    else:
-        print("strace is not installed: no system call count")
+    for program in programs:
+        if shutil.which("strace"):
+            calls, two = count_calls(program)
+            total = sum(calls.values())
+            print(f"{program}: system calls from exec to the first frame: {total}")
+            for name, n in calls.most_common(8):
+                print(f"  {name}: {n}")
+            print(f"  reads of 2 bytes: {two}")
+        else:
+            print("strace is not installed: no system call count")
 
     env = environment()
-    _, frame = time_to_frame([program], env)
+    _, frame = time_to_frame([programs[0]], env)
     with tempfile.NamedTemporaryFile(delete=False) as f:
         f.write(frame)
         frame_file = f.name
     peer = ["/bin/sh", "-c", 'cat "$0"; sleep 0.2', frame_file]
-    own, printed = [], []
-    for _ in range(args.runs):  # interleaved, so that the machine's load falls on both alike
-        t, _ = time_to_frame([program], env)
-        if t is not None:
-            own.append(t)
-        t, _ = time_to_frame(peer, env)
-        if t is not None:
-            printed.append(t)
+    runs = {p: [] for p in programs + ["peer"]}
+    for _ in range(args.runs):  # turn about, so that the machine's load falls on all alike
+        for p in programs + ["peer"]:
+            t, _ = time_to_frame(peer if p == "peer" else [p], env)
+            if t is not None:
+                runs[p].append(t)
     os.unlink(frame_file)
-    if own and printed:
-        a, b = statistics.median(own), statistics.median(printed)
-        print(f"exec to first frame, median of {len(own)} runs: {a * 1000:.2f} ms")
-        print(f"the same bytes by a shell's cat, median of {len(printed)}: {b * 1000:.2f} ms")
-        print(f"ratio: {a / b:.2f}")
+    base = statistics.median(runs["peer"]) if runs["peer"] else None
+    for p in programs + ["peer"]:
+        if not runs[p]:
+            continue
+        m = statistics.median(runs[p])
+        what = "the same bytes by a shell's cat" if p == "peer" else p
+        ratio = f", {m / base:.2f} of the cat's" if base else ""
+        print(f"exec to first frame, {what}: median of {len(runs[p])} runs {m * 1000:.2f} ms{ratio}")
 
 
 if __name__ == "__main__":

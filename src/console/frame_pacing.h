@@ -27,9 +27,6 @@ void keep_frame(FrameCache& cache, const Frame& frame);
 // True when the frame kept has to be sent now: it changed, its blink phase did, or the screen
 // shown is unknown (screen_kept false).
 bool frame_due(const FrameCache& cache, bool screen_kept, bool blink_on);
-inline bool frame_due(const FrameCache& cache, const ShownScreen& shown, bool blink_on) {
-  return frame_due(cache, shown.valid, blink_on);
-}
 // The frame kept, as the frame writer takes it; marks it sent in the blink phase blink_on.
 Frame frame_to_send(FrameCache& cache, bool blink_on);
 

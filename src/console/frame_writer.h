@@ -69,7 +69,3 @@ struct TerminalSize {
 // utf8 (a locale whose character set is not UTF-8) glyphs beyond ASCII go as their nearest ASCII.
 std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
                         TerminalSize size, bool utf8 = true);
-
-// The bytes that put the terminal's look back for the user: default attributes, the default
-// cursor shape, the cursor shown.
-inline constexpr std::string_view restore_sequence = "\x1b[0m\x1b[0 q\x1b[?25h";

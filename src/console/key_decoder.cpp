@@ -247,20 +247,20 @@ uint8_t KeyDecoder::take() {
 
 // Drops the string's bytes up to its end: BEL, ST (ESC and a backslash), or an ESC that starts
 // something new, as terminals end a string at any ESC. False while a last ESC waits for more.
-bool KeyDecoder::drop_string(bool settle) {
-  const size_t end = pending_.find_first_of("\x07\x1b");
+bool KeyDecoder::drop_string(bool settle, size_t& at) {
+  const size_t end = pending_.find_first_of("\x07\x1b", at);
   if (end == std::string::npos) {
-    pending_.clear();
+    at = pending_.size();
     return true;
   }
   if (pending_[end] == '\x07') {
-    pending_.erase(0, end + 1);
+    at = end + 1;
   } else if (end + 1 < pending_.size()) {
-    pending_.erase(0, pending_[end + 1] == '\\' ? end + 2 : end);
+    at = pending_[end + 1] == '\\' ? end + 2 : end;
   } else if (settle) {
-    pending_.clear();  // the string's own ESC, cut short: no Escape key
+    at = pending_.size();  // the string's own ESC, cut short: no Escape key
   } else {
-    pending_.erase(0, end);
+    at = end;
     return false;
   }
   dropping_ = Dropping::nothing;
@@ -269,23 +269,27 @@ bool KeyDecoder::drop_string(bool settle) {
 
 void KeyDecoder::decode(bool settle) {
   if (settle && dropping_ == Dropping::sequence) dropping_ = Dropping::nothing;
-  while (!pending_.empty()) {
+  // What is taken is cut off the front once, at the end: a paste of many keys costs no more
+  // than its length.
+  size_t at = 0;
+  while (at < pending_.size()) {
     if (dropping_ == Dropping::string) {
-      if (!drop_string(settle)) return;
+      if (!drop_string(settle, at)) break;
       continue;
     }
     if (dropping_ == Dropping::sequence) {
       // The rest of an overlong sequence: parameters and intermediates, up to its final byte.
-      const auto ch = static_cast<unsigned char>(pending_[0]);
-      if (ch >= 0x20 && ch <= 0x7E) pending_.erase(0, 1);
+      const auto ch = static_cast<unsigned char>(pending_[at]);
+      if (ch >= 0x20 && ch <= 0x7E) ++at;
       if (ch < 0x20 || ch > 0x3F) dropping_ = Dropping::nothing;
       continue;
     }
-    const Match m = match_front(pending_, settle);
-    if (m.kind == Match::more) return;
+    const Match m = match_front(std::string_view(pending_).substr(at), settle);
+    if (m.kind == Match::more) break;
     if (m.kind == Match::overlong) dropping_ = Dropping::sequence;
     if (m.kind == Match::string) dropping_ = Dropping::string;
     for (char code : m.codes) keys_.push_back(static_cast<uint8_t>(code));
-    pending_.erase(0, m.length);
+    at += m.length;
   }
+  pending_.erase(0, at);
 }

@@ -34,7 +34,8 @@ class KeyDecoder {
   // Turns the complete keys at the front of pending_ into key codes; with settle, also what is
   // still waiting for more bytes.
   void decode(bool settle);
-  bool drop_string(bool settle);
+  // Drops the string's bytes from pending_[at] up to its end; moves at past them.
+  bool drop_string(bool settle, size_t& at);
 
   // What the bytes now arriving belong to: the rest of an overlong sequence, or a string (OSC,
   // DCS, APC, PM, SOS) up to its end; either ends at a pause of escape_wait_ms.

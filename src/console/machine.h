@@ -2,7 +2,9 @@
 // What the console driver needs of a real machine: show a frame, wait, hand over the bytes the
 // keys sent, the clocks, and what the machine can show. The terminal and the browser each
 // implement it; the driver (console_driver.h) does the rest once for both. The driver calls the
-// machine; the machine never calls the driver.
+// machine; the machine never calls the driver. The terminal shows a frame through the frame
+// writer and waits in ppoll; a browser hands the changed cells to its page and waits on one
+// promise that a key or a timer settles.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

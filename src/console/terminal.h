@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/colour_tier.h"
+#include "console/cursor_shape.h"
 #include "console/frame_writer.h"
 #include "console/machine.h"
 #include "console/terminal_environment.h"
@@ -45,13 +47,22 @@ class TerminalMachine : public Machine {
   // One write of what is left; a descriptor that blocks is written only with room, and a stop
   // signal cuts a blocking write short.
   ssize_t write_some(const char* data, size_t size);
+  // What gives the terminal back its look, as far as the terminal said how its cursor was.
+  std::string restore_sequence() const;
+  // Watches input for the terminal's answer about its cursor shape.
+  void watch_for_shape(std::string_view bytes);
+  // Waits a little for that answer at the end, when it has not come yet.
+  void wait_for_shape();
   // Waits until the terminal takes output again; false when a stop signal cuts the wait (at
   // once before the stop is thrown, after the grace time once it is).
   bool wait_writable();
 
   MachineCapabilities caps_;
   ShownScreen shown_;
-  bool blocking_output_ = false;  // the terminal could not be opened again non-blocking
+  bool shape_asked_ = false;
+  CursorShapeReply shape_reply_;
+  std::string terminfo_shape_reset_;  // the entry's Se
+  bool blocking_output_ = false;      // the terminal could not be opened again non-blocking
   bool stop_thrown_ = false;
   int64_t stop_seen_ns_ = 0;   // when the stop was first seen, for the grace of the output
   bool input_closed_ = false;  // the terminal hung up

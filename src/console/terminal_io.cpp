@@ -156,6 +156,7 @@ size_t TerminalMachine::read_input(char* buffer, size_t capacity, int64_t& arriv
       const ssize_t n = read(STDIN_FILENO, buffer, capacity);
       if (n > 0) {
         arrived_ms = monotonic_ns() / ns_per_ms;
+        watch_for_shape(std::string_view(buffer, static_cast<size_t>(n)));
         return static_cast<size_t>(n);
       }
       if (n < 0 && errno == EINTR) continue;

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "console/frame_writer.h"
-
 SignalShared signal_shared;
 
 namespace {
@@ -50,7 +48,7 @@ size_t installed_count = 0;
 void put_terminal_back() {
   if (!shared.raw_active) return;
   shared.raw_active = 0;
-  write_for_handler(restore_sequence.data(), restore_sequence.size(), handler_wait_ms);
+  write_for_handler(shared.restore, static_cast<size_t>(shared.restore_size), handler_wait_ms);
   set_terminal(shared.saved);
 }
 
@@ -160,6 +158,13 @@ void set_terminal(const termios& t) {
 void enter_raw_mode() {
   set_terminal(shared.raw);
   shared.raw_active = 1;
+}
+
+void set_restore_sequence(std::string_view bytes) {
+  const size_t n = std::min(bytes.size(), sizeof shared.restore);
+  shared.restore_size = 0;  // a handler meanwhile sends nothing rather than a mix
+  std::copy_n(bytes.data(), n, shared.restore);
+  shared.restore_size = static_cast<sig_atomic_t>(n);
 }
 
 void drain_wake_pipe() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <string_view>
 
 struct SignalShared {
   volatile sig_atomic_t raw_active = 0;   // raw mode is on: a way out must put the terminal back
@@ -18,6 +19,9 @@ struct SignalShared {
   int out = STDOUT_FILENO;  // the terminal, opened again non-blocking when it can be
   termios saved{};
   termios raw{};
+  // What gives the terminal back its look (restore_sequence_with), for the ways out.
+  char restore[64] = {};
+  volatile sig_atomic_t restore_size = 0;
 };
 extern SignalShared signal_shared;
 
@@ -27,6 +31,8 @@ extern SignalShared signal_shared;
 void install_signal_handlers(bool restartable_stops);
 // Puts back the handlers found and closes the wake-up pipe.
 void remove_signal_handlers();
+// Sets what the ways out send to give the terminal back its look (cut to what fits).
+void set_restore_sequence(std::string_view bytes);
 // Empties the wake-up pipe.
 void drain_wake_pipe();
 

@@ -17,37 +17,37 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool write_all(int fd, const void* data, size_t count) {
+namespace {
+
+// Calls write_some(bytes, count, done) for what is left until all of count is written.
+template <typename WriteSome>
+bool write_through(const void* data, size_t count, WriteSome write_some) {
   const char* p = static_cast<const char*>(data);
-  while (count > 0) {
-    const ssize_t n = ::write(fd, p, count);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = write_some(p + done, count - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {
       errno = EIO;
       return false;
     }
-    p += n;
-    count -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
   return true;
 }
 
+}  // namespace
+
+bool write_all(int fd, const void* data, size_t count) {
+  return write_through(data, count,
+                       [fd](const char* p, size_t n, size_t) { return ::write(fd, p, n); });
+}
+
 bool write_all_at(int fd, const void* data, size_t count, off_t at) {
-  const char* p = static_cast<const char*>(data);
-  while (count > 0) {
-    const ssize_t n = ::pwrite(fd, p, count, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    p += n;
-    at += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
+  return write_through(data, count, [fd, at](const char* p, size_t n, size_t done) {
+    return ::pwrite(fd, p, n, at + static_cast<off_t>(done));
+  });
 }
 
 std::optional<std::string> read_open_file(int fd, size_t max_bytes) {

@@ -170,7 +170,8 @@ def test_a_file_put_at_the_path_after_start_up_is_not_written(exe):
                 f.write(shell)
             os.chmod(swapped, 0o755)
             os.rename(swapped, copy.path)
-            refused_write(t, "n", checks, "a shell in its place")
+            # An answer the shell's byte where the setting would be does not hold already.
+            refused_write(t, "y" if shell[-TRAILER] == 0 else "n", checks, "a shell in its place")
             checks.true(open(copy.path, "rb").read() == shell, "the shell is untouched")
             checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
             finish(checks, t)
@@ -203,9 +204,12 @@ def test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends(exe):
     """A megabyte of S pasted into the quiz, then Escape: the configuration screen answers only
     keys typed after it asked, and an answer that changes nothing writes nothing."""
     checks = Checks()
+    # A sanitizer build (ctest gives it ASAN_OPTIONS) takes the megabyte of keys some ten
+    # times slower: within a second as built, within three there.
+    bound = 3.0 if "ASAN_OPTIONS" in os.environ else 1.0
     rewrites, ended = paste_run(exe, checks, 1 << 20)
     checks.true(rewrites <= 1, "the program file rewritten %d times" % rewrites)
-    checks.true(ended is not None and ended < 1.0, "the quiz ended %s after the Escape" % (
+    checks.true(ended is not None and ended < bound, "the quiz ended %s after the Escape" % (
         "never" if ended is None else "%.2f s" % ended))
     print("     1 MiB of S: %d rewrites, ended %.2f s after the Escape" % (rewrites, ended or -1))
     finish(checks)

@@ -4,17 +4,21 @@
 Starts the program in a pseudo-terminal of its own, reads the screen back with pyte, and checks
 after each way out (Escape, SIGTERM, SIGINT, SIGHUP, a crash signal) that the terminal settings
 are exactly what they were, the cursor is shown with its default shape and attributes are reset.
-Also: raw mode while running, key sequences never end the quiz as an Escape, no alternate screen and no terminal queries, a resize to a smaller
+Also: raw mode while running, key sequences never end the quiz as an Escape, no alternate screen and no terminal query but the cursor shape's, a resize to a smaller
 terminal draws nothing outside it, and an idle quiz makes no output.
 """
 import os
 import re
+import shutil
 import signal
 import sys
+import tempfile
 import termios
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from kit.term import ZarnipTerm, fresh_settings  # noqa: E402
+from kit.attacks import CURSOR_SHAPE_ANSWERS, cursor_shape_run  # noqa: E402
+from kit.checks import Checks  # noqa: E402
+from kit.term import CURSOR_SHAPE_QUERY, ZarnipTerm, cursor_shape_reset, fresh_settings  # noqa: E402
 
 EXE = sys.argv[1]
 BEFORE = fresh_settings()  # what a new terminal has: what the program must give back
@@ -34,11 +38,17 @@ def check(condition, what):
         print("FAIL:", what)
 
 
-def check_given_back(s, how):
+def check_given_back(s, how, term="xterm-256color"):
     check(s.settings() == BEFORE, f"{how}: terminal settings restored")
     check(not s.cursor_hidden(), f"{how}: cursor shown")
     tail = s.output[-200:]
-    check(b"\x1b[0 q" in tail, f"{how}: default cursor shape put back")
+    # pyte says nothing about its cursor: the terminfo entry's reset, or no shape ever set.
+    reset = cursor_shape_reset(term)
+    if reset:
+        check(reset + b"\x1b[?25h" in tail, f"{how}: cursor shape put back ({reset!r})")
+    else:
+        check(re.search(rb"\x1b\[\d* q", s.output) is None, f"{how}: cursor shape never changed")
+    check(b"\x1b[0 q" not in s.output, f"{how}: no blinking block left for a steady cursor")
     check(b"\x1b[0m" in tail, f"{how}: attributes reset")
 
 
@@ -47,8 +57,11 @@ def check_running_raw(s, how):
     check(not lflag & (termios.ECHO | termios.ICANON | termios.ISIG), f"{how}: raw mode while running")
 
 
-def check_no_queries(s, how):
-    out = s.output
+def check_no_queries(s, how, term="xterm-256color"):
+    # The one question asked: the cursor's shape, so that it is put back (not on a dumb terminal).
+    asked = s.output.count(CURSOR_SHAPE_QUERY)
+    check(asked == (0 if term == "dumb" else 1), f"{how}: the cursor shape asked {asked} times")
+    out = s.output.replace(CURSOR_SHAPE_QUERY, b"")
     check(b"\x1b[?1049h" not in out and b"\x1b[?47h" not in out, f"{how}: no alternate screen")
     for query in (rb"\x1b\[\d*n", rb"\x1b\[>?\d*c", rb"\x1b\]", rb"\x1bP", rb"\x1b\[\?\d+\$p"):
         check(re.search(query, out) is None, f"{how}: no terminal query {query!r}")
@@ -65,8 +78,8 @@ for env in ({"TERM": "xterm-256color", "COLORTERM": "truecolor"}, {"TERM": "xter
     code = s.wait_exit()
     check(code == 0, f"{how}: exit code 0 (got {code})")
     check(s.cursor() == (1, 14), f"{how}: cursor at row 14, column 1")
-    check_given_back(s, how)
-    check_no_queries(s, how)
+    check_given_back(s, how, env["TERM"])
+    check_no_queries(s, how, env["TERM"])
     if "NO_COLOR" in env or env["TERM"] == "dumb":
         check(re.search(rb"\x1b\[[0-9;]*(3[0-9]|4[0-9]|9[0-7]|38;|48;)[0-9;]*m", s.output) is None,
               f"{how}: no colour in a monochrome terminal")
@@ -128,6 +141,37 @@ if running:
     check(s.wait_exit() == 0, "after resize: Escape still ends with 0")
     check_given_back(s, "after resize")
 s.close()
+
+# A terminal that answers: the cursor shape it reports is the one put back, and a key typed
+# with the answer still counts. One that answers only the device attributes gets the terminfo
+# entry's reset.
+for answer, reset in CURSOR_SHAPE_ANSWERS:
+    shape_checks = Checks()
+    cursor_shape_run(EXE, answer, reset, shape_checks, BEFORE)
+    for failure in shape_checks.failures:
+        check(False, failure)
+
+# Inside tmux, which answers only the device attributes: an Escape typed while the answer comes
+# still ends the quiz, and nothing of the answer reaches the shell after it.
+tmux = shutil.which("tmux")
+check(tmux is not None, "tmux is installed (package tmux)")
+if tmux:
+    directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
+    shutil.copy2(EXE, os.path.join(directory, "zarnip"))
+    os.mkdir(os.path.join(directory, "sockets"), 0o700)
+    script = "%s/zarnip; echo \"rc=$?\"; exec cat" % directory
+    s = ZarnipTerm(tmux, copy=False, env={"HOME": directory, "TMUX_TMPDIR": directory + "/sockets"},
+                   args=("-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
+                         "new-session", "sh", "-c", script))
+    s.wait_for(lambda t: "Zarnip" in t.text(1), timeout=10, what="the title bar inside tmux")
+    s.send(b"\x1b")
+    s.wait_for(lambda t: "rc=" in "".join(t.text(r) for r in range(1, 26)), timeout=10,
+               what="the quiz ended inside tmux")
+    shown = "".join(t + "\n" for t in (s.text(r) for r in range(1, 26)))
+    check("rc=0" in shown, "inside tmux: the Escape typed at start ends the quiz")
+    check(re.search(r"\$r|\?\d+;|\^\[", shown) is None, "inside tmux: no answer shown to the shell")
+    s.close()
+    shutil.rmtree(directory, ignore_errors=True)
 
 # Too small a terminal: it waits in raw mode for room; Escape leaves with 0, given back.
 s = session({"TERM": "xterm-256color"}, columns=79, rows=25)

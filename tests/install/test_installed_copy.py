@@ -25,6 +25,8 @@ from kit.checks import Checks, finish, run_tests  # noqa: E402
 from kit.term import ESC, ZarnipTerm  # noqa: E402
 
 TRAILER = 44955
+# The head of the ELF note that holds the build id (GNU, 20 bytes, type 3).
+BUILD_ID_NOTE = b"\x04\x00\x00\x00\x14\x00\x00\x00\x03\x00\x00\x00GNU\x00"
 BLUE, BLACK = 1, 0
 BUILD, CMAKE = sys.argv[1], sys.argv[2]
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -352,11 +354,11 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
                 f.truncate(3 << 30)
         attack("a version file of 3 GiB", huge_version)
 
-        # A rebuild under the same version: one byte of the program's build notes differs.
+        # A rebuild under the same version: its build id differs.
         rebuilt = bytearray(read(installed))
-        at = rebuilt.find(b"GCC: (")
-        checks.true(at > 0, "the program carries its compiler's note")
-        rebuilt[at] = ord("g")
+        at = rebuilt.find(BUILD_ID_NOTE)
+        checks.true(at > 0, "the program carries its build id")
+        rebuilt[at + len(BUILD_ID_NOTE)] ^= 0xFF
         attack("a rebuild under the same version", lambda: write(installed, bytes(rebuilt)))
         attack("the copy cut short", lambda: write(copy, bytes(mono()[:len(mono()) // 2])),
                kept=None)

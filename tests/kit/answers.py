@@ -3,54 +3,64 @@ commuter-rail, a subway-and-bus or a point-of-interest question. load_data() rea
 plan() reads a question off the screen."""
 
 import os
+import re
 
 from kit.quiz import TESTS, cap
 
 DATA = os.path.join(os.path.dirname(TESTS), "data")
 
-# The eight lines of the network, as the program builds them in.
-LINES = {
-    1: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|prudential|symphony|northeastern|museum|longwood avenue|brigham circle|"
-       "fenwood road|south huntington|back of the hill|heath street",
-    2: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|hynes convention ctr/ica|kenmore|blandford street|bu east|bu central|"
-       "bu west|st paul-buick street|pleasant|babcock street|packards corner|fordham road|"
-       "harvard avenue|long avenue|allston street|warren|summit avenue|washington street|"
-       "mount hood|colburne|wallingford|chestnut hill avenue|south street|boston college",
-    3: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|hynes convention ctr/ica|kenmore|st marys street|hawes|kent|st paul|"
-       "coolidge corner|summit ave brookine|brandon hall|fairbanks|washington square|tappan|dean|"
-       "englewood|cleveland circle",
-    4: "lechmere|science park|north station|haymarket|government center|park street|boylston|"
-       "arlington|copley|hynes convention ctr/ica|kenmore|fenway|longwood|brookline village|"
-       "brookline hills|beaconsfield|reservoir|chestnut hill|newton center|newton highlands|eliot|"
-       "waban|woodland|riverside",
-    5: "alewife|davis|porter|harvard|central|kendall|charles|park street|downtown crossing|"
-       "south station|broadway|andrew|jfk/umass|savin hill|fields corner|shawmut|ashmont|mattapan",
-    6: "alewife|davis|porter|harvard|central|kendall|charles|park street|downtown crossing|"
-       "south station|broadway|andrew|jfk/umass|north quincy|wollaston|quincy center|quincy adams|"
-       "braintree",
-    7: "oak grove|malden center|wellington|sullivan square|community college|north station|"
-       "haymarket|state|downtown crossing|chinatown|ne medical center|back bay|"
-       "massachusetts avenue|ruggles|roxbury crossing|jackson square|stony brook|green street|"
-       "forest hills",
-    8: "wonderland|revere beach|beachmont|suffolk downs|orient heights|wood island|airport|"
-       "maverick|aquarium|state|government center|bowdoin",
-}
-LINES = {n: names.split("|") for n, names in LINES.items()}
+
+def read_lines(path=os.path.join(TESTS, "support", "subway_lines.tsv")):
+    """The eight lines of the network as published, the file the unit tests read too: line
+    number -> its stop names in order."""
+    lines = {}
+    with open(path, encoding="ascii") as f:
+        for row in list(f)[1:]:
+            line, stop, name = row.rstrip("\n").split("\t")
+            lines.setdefault(int(line), []).append((int(stop), name))
+    return {n: [name for _, name in sorted(stops)] for n, stops in lines.items()}
+
+
+LINES = read_lines()
 LABELS = {1: "GREEN E Heath LINE", 2: "GREEN B Boston College LINE",
           3: "GREEN C Cleveland Circle LINE", 4: "GREEN D Riverside LINE", 5: "RED LINE",
           6: "RED LINE", 7: "ORANGE LINE", 8: "BLUE LINE"}
 SUBWAY = {name for names in LINES.values() for name in names}
-B_BRANCH_STREET = set(LINES[2][11:28])  # stops 12 to 28
-ALWAYS_BOTH = {"museum", "northeastern", "longwood avenuel", "south huntington", "fenwood road"}
-LISTED = {"allston street": "False", "boston college": "False", "colburne": "False",
-          "fordham rd": "False", "long avenue": "False", "mount hood": "False",
-          "south street": "False", "summit": "False", "wallingford": "False", "warren": "False",
-          "blandford street": "True", "babcock street": "True", "charles": "False",
-          "government center": "False", "museum": "False", "pleasant": "False",
-          "science park": "False", "state": "False"}
+
+
+def read_data_rules(path=os.path.join(os.path.dirname(TESTS), "src", "transit", "data_rules.h")):
+    """The quiz's fixed data rules, read from the one header the program and the packer
+    compile: the tables of string literals, Booleans and numbers it holds, by name."""
+    with open(path, encoding="ascii") as f:
+        text = f.read()
+
+    def rows(name):
+        """The rows of the table `name`, each a tuple of its literals (strings, true, false);
+        a table of plain strings gives one-string rows."""
+        body = re.search(r"\b%s\{(.*?)\};" % name, text, re.S).group(1)
+        token = r'"([^"]*)"|\b(true|false)\b'
+        found = [tuple(a or b for a, b in re.findall(token, row))
+                 for row in re.findall(r"\{([^{}]*)\}", body)]
+        return found or [(a,) for a, _ in re.findall(token, body)]
+
+    def number(name):
+        return int(re.search(r"\b%s = (\d+);" % name, text).group(1))
+
+    return {
+        "asked_as": dict(rows("points_asked_as")),
+        "answered_at": rows("points_answered_at"),
+        "always_both": {row[0] for row in rows("always_both")},
+        "street": (number("street_line"), number("street_first_stop"), number("street_last_stop")),
+        "listed": {name: "True" if both == "true" else "False"
+                   for name, both in rows("listed_stops")},
+    }
+
+
+RULES = read_data_rules()
+_line, _first, _last = RULES["street"]
+B_BRANCH_STREET = set(LINES[_line][_first - 1:_last])
+ALWAYS_BOTH = RULES["always_both"]
+LISTED = RULES["listed"]
 
 
 def read_tsv(name):
@@ -152,13 +162,13 @@ def plan(question, t, checks):
     if name is not None:
         right = set()
         for pname, pstop in POINTS:
-            shown = "Original Durgin Park" if pname.startswith("durgin park") else cap(pname)
-            if shown != name:
+            asked = next((a for prefix, a in RULES["asked_as"].items()
+                          if pname.startswith(prefix)), pname)
+            if cap(asked) != name:
                 continue
-            if pname.startswith("strawb"):
-                pstop = "hynes convention ctr/ica"
-            if pname.startswith("paul rev"):
-                pstop = "haymarket"
+            for prefix, stop in RULES["answered_at"]:  # a later rule wins
+                if asked.startswith(prefix):
+                    pstop = stop
             right.add(pstop[:30])
         checks.true(right, "%r is a point of data/points.tsv" % name)
         shown = choices(t, 4)

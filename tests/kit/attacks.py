@@ -1,19 +1,23 @@
 """Runs from outside that the end-to-end tests make once and scripts/measure-attacks.py many
-times: a signal, a stalled terminal and a signal, terminal reports typed into the quiz, a paste
-of S. Each run adds what went wrong to a Checks."""
+times: a signal, a stalled terminal and a signal (also one the program cannot open again, as
+after su), terminal reports typed into the quiz, a paste of S, the quiz inside a terminal
+multiplexer, a terminal that answers the cursor-shape question. Each run adds what went wrong to
+a Checks."""
 
 import ctypes
 import errno
 import fcntl
 import os
 import select
+import shutil
 import signal
 import struct
+import tempfile
 import termios
 import time
 
 from kit.quiz import wait_for_question
-from kit.term import ESC, ZarnipTerm
+from kit.term import CURSOR_SHAPE_QUERY, ESC, ZarnipTerm, copy_executable, cursor_shape_reset
 
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 # A generous bound for the noisy machines: the program aims at well under a second.
@@ -40,7 +44,8 @@ def check_given_back(t, checks, how, before):
     attrs = t.screen.cursor.attrs
     checks.true((attrs.fg, attrs.bg, attrs.bold, attrs.reverse) == ("default", "default", False, False),
                 "%s: attributes reset (%r)" % (how, attrs))
-    checks.true(b"\x1b[0 q" in t.output[-200:], "%s: default cursor shape put back" % how)
+    checks.true(cursor_shape_reset() + b"\x1b[?25h" in t.output[-200:],
+                "%s: cursor shape put back" % how)
 
 
 def signal_run(exe, signo, checks, before):
@@ -222,3 +227,116 @@ def paste_run(exe, checks, count=1 << 20, limit=60.0):
         finally:
             fcntl.fcntl(t.fd, fcntl.F_SETFL, flags)
             writes.close()
+
+
+NOBODY = 65534
+
+
+def unreopenable_stalled_run(exe, signo, checks, before):
+    """stalled_run as after su: /proc/self/fd/1 cannot be opened again, so the program writes
+    to the shell's own descriptor, which blocks. As root the program runs as nobody on root's
+    terminal; as another user on a terminal whose mode lets nobody open it until it has
+    started. Also checks that the program holds only the shell's descriptors, still blocking.
+    Gives the seconds from the signal to the end."""
+    directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
+    copy = os.path.join(directory, "zarnip")
+    shutil.copy2(exe, copy)
+    root = os.getuid() == 0
+
+    def cannot_reopen():
+        if root:
+            os.setgroups([])
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
+        else:
+            os.fchmod(1, 0)
+
+    def holds_only_the_shells_descriptor(t, how):
+        if not root:
+            os.chmod(slave_path(t), 0o620)  # for the probe that fills the terminal
+        fds = "/proc/%d/fd" % t.pid
+        terminal = slave_path(t)
+        on_terminal = [fd for fd in os.listdir(fds) if os.readlink(os.path.join(fds, fd)) == terminal]
+        checks.equal(sorted(on_terminal), ["0", "1", "2"], "%s: the terminal not opened again" % how)
+        with open("/proc/%d/fdinfo/1" % t.pid) as f:
+            flags = int(next(line for line in f if line.startswith("flags:")).split()[1], 8)
+        checks.true(not flags & os.O_NONBLOCK, "%s: the shell's descriptor still blocks" % how)
+
+    try:
+        if root:
+            os.chown(directory, NOBODY, NOBODY)
+            os.chown(copy, NOBODY, NOBODY)
+        return stalled_run(copy, signo, checks, before, copy=False, before_exec=cannot_reopen,
+                           started=holds_only_the_shells_descriptor)
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def _first_question(t):
+    t.wait_for(lambda term: term.text(21, 10, 12) == "1  ", timeout=10, what="the first question")
+    t.settle(quiet=0.3)
+
+
+def _card_and_ground(t):
+    """(fg, bg) of every cell of the card (rows 1-17) and the background of the question area:
+    what does not depend on the question drawn."""
+    card = [(t.cell(c, r).fg, t.cell(c, r).bg) for r in range(1, 18) for c in range(1, 81)]
+    ground = [t.cell(c, r).bg for r in range(18, 26) for c in range(1, 81)]
+    return card + ground
+
+
+def multiplexer_colours_run(exe, multiplexer, checks):
+    """The quiz inside GNU screen ("screen") or tmux, under a terminal that says truecolor,
+    against a plain terminal's: gives how many of the cells compared show other colours."""
+    path = shutil.which(multiplexer)
+    if not checks.true(path is not None, "%s is installed (package %s)" % (multiplexer, multiplexer)):
+        return None
+    with ZarnipTerm(exe) as t:
+        _first_question(t)
+        want = _card_and_ground(t)
+    directory, copy = copy_executable(exe)
+    try:
+        sockets = os.path.join(directory, "sockets")
+        os.mkdir(sockets, 0o700)
+        if multiplexer == "screen":
+            rc = os.path.join(directory, "screenrc")
+            with open(rc, "w") as f:
+                f.write("startup_message off\n")
+            args = ("-c", rc, copy)
+        else:  # no status line, so the pane has the terminal's 25 rows
+            args = ("-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
+                    "new-session", copy)
+        env = {"HOME": directory, "SCREENDIR": sockets, "TMUX_TMPDIR": sockets,
+               "COLORTERM": "truecolor"}
+        with ZarnipTerm(path, copy=False, args=args, env=env) as t:
+            _first_question(t)
+            wrong = sum(a != b for a, b in zip(_card_and_ground(t), want))
+            checks.equal(wrong, 0, "cells in other colours inside %s, of %d" % (multiplexer, len(want)))
+            return wrong
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+# What terminals answer to the cursor-shape question, and what puts their shape back: a steady
+# underline (4) and a steady bar (6) reported, or only the device attributes (the terminfo
+# entry's reset then).
+CURSOR_SHAPE_ANSWERS = ((b"\x1bP1$r4 q\x1b\\", b"\x1b[4 q"), (b"\x1bP0$r6 q\x1b\\", b"\x1b[6 q"),
+                        (b"\x1b[?64;1;2;22c", None))
+
+
+def cursor_shape_run(exe, answer, reset, checks, before):
+    """A terminal that answers the cursor-shape question with answer, and Escape typed at once
+    after it: the Escape ends the quiz and the shape goes back as reset (None: the terminfo
+    entry's)."""
+    how = "the terminal answers %r" % answer
+    if reset is None:
+        reset = cursor_shape_reset()
+    with ZarnipTerm(exe, env={"COLORTERM": None, "TERM": "xterm-256color"}) as t:
+        t.wait_for(lambda term: CURSOR_SHAPE_QUERY in term.output, timeout=10,
+                   what="the cursor shape asked")
+        t.drain(1.0)
+        t.send(answer + ESC)
+        checks.equal(t.wait_exit(), 0, "%s: the Escape typed with the answer ends the quiz" % how)
+        checks.true(t.output.endswith(b"\x1b[0m" + reset + b"\x1b[?25h"),
+                    "%s: shape put back as %r" % (how, reset))
+        checks.equal(t.settings(), before, "%s: terminal settings restored" % how)

@@ -142,6 +142,17 @@ def terminating_signals():
     return found
 
 
+# What the program asks the terminal at start: its cursor style, then its device attributes.
+CURSOR_SHAPE_QUERY = b"\x1bP$q q\x1b\\\x1b[c"
+
+
+def cursor_shape_reset(term="xterm-256color"):
+    """What puts the cursor shape back on a terminal that does not say its shape: the terminfo
+    entry's Se (empty when it has none)."""
+    found = subprocess.run(["tput", "-T", term, "Se"], capture_output=True)
+    return found.stdout if found.returncode == 0 else b""
+
+
 def fresh_settings():
     """The settings of a new pseudo-terminal: what the program found and must give back."""
     master, slave = os.openpty()

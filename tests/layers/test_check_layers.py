@@ -1,4 +1,5 @@
-"""The layer check finds an include that crosses the layers and passes the ones that do not."""
+"""The layer check finds an include that crosses the layers and passes the ones that do not, and
+finds a C++ file that no CMake list names."""
 import pathlib
 import subprocess
 import sys
@@ -21,6 +22,22 @@ CROSSING = {
     "tools/draw.cpp": '#include "console/console.h"\n',
 }
 
+# Every file above is listed, at the top or in its folder's list; the unlisted ones are not.
+LISTS = {
+    "CMakeLists.txt": "add_executable(zarnip src/main.cpp)\nadd_subdirectory(src/console)\n"
+                      + "".join(f"  {name}\n" for name in (*FILES, *CROSSING)
+                                if not name.startswith("src/console/")),
+    "src/console/CMakeLists.txt": "add_library(zarnip_console STATIC\n  console.cpp\n"
+                                  "  terminal.cpp)\n",
+    "cmake/install.cmake": "add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)\n",
+    "tools/launcher/user_copy.cpp": "",
+}
+UNLISTED = {
+    "tests/unit/forgotten_test.cpp": "",
+    "src/console/console_extra.cpp": "",  # a name that only extends a listed one
+    "src/console/sole.cpp": "",  # the end of a listed name
+}
+
 
 def run(files):
     with tempfile.TemporaryDirectory() as root:
@@ -33,14 +50,20 @@ def run(files):
 
 
 def main():
-    code, out = run(FILES)
+    code, out = run({**FILES, **LISTS})
     assert code == 0, out
-    code, out = run({**FILES, **CROSSING})
+    code, out = run({**FILES, **CROSSING, **LISTS})
     assert code == 1, out
     for name in CROSSING:
         assert f"{name}:1:" in out, f"{name} not reported:\n{out}"
     assert out.count(" may not include ") == len(CROSSING), out
-    print("1 passed, 0 failed")
+    assert "in no CMake list" not in out, out
+    code, out = run({**FILES, **LISTS, **UNLISTED})
+    assert code == 1, out
+    for name in UNLISTED:
+        assert f"{name}: in no CMake list" in out, f"{name} not reported:\n{out}"
+    assert out.count("in no CMake list") == len(UNLISTED) + 1, out  # and the summary line
+    print("2 passed, 0 failed")
 
 
 if __name__ == "__main__":

@@ -213,6 +213,25 @@ TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYKeepsIt) {
   EXPECT_EQ(inode_of(f.path()), before);
 }
 
+// An answer the record already holds writes nothing only while the file at the path is the one
+// start-up read: a copy put there since goes to the write, which refuses it with message A.
+TEST_F(ConfigTest, TheSameAnswerToAFilePutThereSinceIsNoReasonToSkipTheWrite) {
+  FixtureExecutable f(contents);
+  start_on(f);
+  const std::string temp = f.path() + ".new";
+  ASSERT_EQ(::link(f.path().c_str(), temp.c_str()), 0);
+  ASSERT_EQ(::unlink(f.path().c_str()), 0);
+  {
+    std::ifstream in(temp, std::ios::binary);
+    std::ofstream(f.path(), std::ios::binary) << in.rdbuf();  // same bytes, another file
+  }
+  ASSERT_EQ(::unlink(temp.c_str()), 0);
+  ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
+  const auto [how, asked] = configure({'y', 'x'});
+  EXPECT_EQ(how, "halt(0)");
+  EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
+}
+
 // Escape on the configuration screen leaves it as it came: nothing stored, nothing written,
 // and update_configuration says the quiz is to end.
 TEST_F(ConfigTest, EscapeLeavesTheSettingAndAsksToEndTheQuiz) {
@@ -417,7 +436,9 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
     c.change(f);
     const std::string before = bytes_of(f.path());
     const ino_t inode = inode_of(f.path());
-    const auto [how, asked] = configure({'n', 'x'});
+    // An answer the file at the path does not hold already, so that a write is due.
+    const bool holds_colour = before[before.size() - 44955] != 0;
+    const auto [how, asked] = configure({static_cast<uint8_t>(holds_colour ? 'n' : 'y'), 'x'});
     EXPECT_EQ(how, "halt(0)");
     EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
     EXPECT_TRUE(bytes_of(f.path()) == before) << "nothing written";

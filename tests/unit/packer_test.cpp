@@ -20,6 +20,7 @@
 #include "data_reader.h"
 #include "data_writer.h"
 #include "packer_commands.h"
+#include "questions/text_routines.h"
 #include "route_order.h"
 #include "subway_index.h"
 #include "trailer_builder.h"
@@ -249,6 +250,31 @@ TEST_F(ShippedTrailer, CityRecordsFollowTheStopsMunicipality) {
     EXPECT_EQ(c.city, city_of.at(n)) << n;
     EXPECT_EQ(c.area, area_of.at(c.city)) << n;
   }
+}
+
+// The rows an audit questioned, as corrected (data/README.md says why).
+TEST(ShippedData, TheAuditedRowsStandAsCorrected) {
+  const pack::DataSet d = pack::read_data_set(ZARNIP_DATA_DIR);
+  std::map<std::string, std::string> stop_of;
+  for (const auto& p : d.points) stop_of[p.name] = p.stop;
+  EXPECT_EQ(stop_of["durgin park"], "state");
+  EXPECT_EQ(stop_of["faneuil hall"], "state");
+  EXPECT_EQ(stop_of["necco candy factory"], "central");
+  EXPECT_EQ(stop_of["mit museum"], "central");
+  for (const char* gone :
+       {"peabody museum", "fogg art museum", "busch-reisinger museum", "sackler museum"})
+    EXPECT_FALSE(stop_of.count(gone)) << gone << ": as near the Rindge and Latin stop as Harvard";
+
+  std::map<std::string, std::vector<std::string>> stops_of;
+  for (const auto& r : d.bus_routes) stops_of[r.number] = r.stops;
+  for (const char* route : {"70", "70A"}) EXPECT_EQ(stops_of[route].back(), "central") << route;
+  for (const char* route : {"448", "449"})
+    EXPECT_EQ(std::count(stops_of[route].begin(), stops_of[route].end(), "lynn"), 1) << route;
+  for (const char* stop : {"barrys corner", "fenwood road"})
+    EXPECT_EQ(std::count(stops_of["66"].begin(), stops_of["66"].end(), stop), 1) << stop;
+  for (const auto& s : d.stops) EXPECT_NE(s.name, "university park");
+  EXPECT_EQ(stops_of["34"].front(), "washington street dedham line");
+  EXPECT_EQ(cap(stops_of["34"].front()), "Washington Street Dedham Line");
 }
 
 TEST(PackerRoundTrip, ShippedDataUnpacksIntoTheSameFiles) {

@@ -231,7 +231,7 @@ TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
            Case{"a FIFO",
                 [](Dirs& d) {
                   fs::remove(d.copy);
-                  ::mkfifo(d.copy.c_str(), 0700);
+                  ASSERT_EQ(::mkfifo(d.copy.c_str(), 0700), 0);
                 },
                 false},
            Case{"larger than any program",
