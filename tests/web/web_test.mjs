@@ -728,14 +728,22 @@ async function checkSpokenText(page, text, what) {
   check(tree.includes(text), `${what}: the accessibility tree says ${JSON.stringify(text)}`);
 }
 
-// A storage quota far below the program file's size: S says message A, the page goes on.
-async function tinyQuota(launch, url) {
-  step('a storage quota too small for the program file: S shows message A, and nothing freezes');
+// A browser of its own with a page that has the probe, for body(page, context).
+async function inOwnBrowser(launch, body) {
   const browser = await chromium.launch(launch);
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
     await context.addInitScript(pageProbe);
-    const page = await context.newPage();
+    return await body(await context.newPage(), context);
+  } finally {
+    await browser.close();
+  }
+}
+
+// A storage quota far below the program file's size: S says message A, the page goes on.
+async function tinyQuota(launch, url) {
+  step('a storage quota too small for the program file: S shows message A, and nothing freezes');
+  await inOwnBrowser(launch, async (page, context) => {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(url).origin, quotaSize: 2048 });
     await page.goto(url);
@@ -750,10 +758,7 @@ async function tinyQuota(launch, url) {
     await shot(page, 'tiny-quota-message');
     await page.keyboard.press('x');
     await waitFor(page, (x) => row(x, 12).includes('Your score is'), 'the score box after message A');
-    await context.close();
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 // A stored entry of the wrong kind where the program file belongs (a directory, a file of the
@@ -809,11 +814,7 @@ async function wrongStoredEntry(launch, url) {
 // never do the browser's own action.
 async function keysToBytes(launch, url) {
   step('keys as a terminal sends them; reload, close, tab, zoom, tools and history stay the browser\'s');
-  const browser = await chromium.launch(launch);
-  try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
-    await context.addInitScript(pageProbe);
-    const page = await context.newPage();
+  await inOwnBrowser(launch, async (page) => {
     await page.goto(url);
     await waitForQuestion(page, 0);
     const got = await page.evaluate(() => {
@@ -851,9 +852,7 @@ async function keysToBytes(launch, url) {
     equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'screen', 'the console has the focus from the start');
     const ring = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).outlineStyle);
     equal(ring, 'solid', 'the focus shows');
-  } finally {
-    await browser.close();
-  }
+  });
 }
 
 // Opened as a file, or with JavaScript off, the page says what to do.
