@@ -20,9 +20,7 @@ set -euo pipefail
 build_packages=(g++ cmake make libncurses-dev)
 test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux
   lintian desktop-file-utils appstream)
-#                                    console-data (the VGA font the page draws with), chromium,
-#                                    its font, npm (the lock files bring the rest), brotli (the
-#                                    site's compressed files)
+web_packages=(emscripten console-data chromium fonts-dejavu-core npm brotli)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
   pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;
