@@ -320,6 +320,18 @@ def swapped_program_row(build, rounds):
             runs, held, "-")
 
 
+def attempt(run):
+    """Runs run(checks) once: (whether every check held, what run gave, None when it failed
+    outright)."""
+    checks = Checks()
+    try:
+        result = run(checks)
+    except AssertionError as e:
+        checks.failures.append(str(e).splitlines()[0])
+        result = None
+    return not checks.failures, result
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
@@ -337,14 +349,10 @@ def main():
     broken = set()
     for _ in range(args.rounds):
         for signo in signals:
-            checks = Checks()
-            try:
-                hostile.signal_run(exe, signo, checks, before)
-            except AssertionError as e:
-                checks.failures.append(str(e).splitlines()[0])
+            ok, _ = attempt(lambda checks: hostile.signal_run(exe, signo, checks, before))
             runs += 1
-            held += not checks.failures
-            if checks.failures:
+            held += ok
+            if not ok:
                 broken.add(hostile.signal_name(signo))
     rows.append(("each of the %d terminating signals, terminal given back" % len(signals), runs, held,
                  ", ".join(sorted(broken)) or "-"))
@@ -356,14 +364,9 @@ def main():
         runs = held = 0
         for _ in range(args.rounds):
             for signo in hostile.STOP_SIGNALS:
-                checks = Checks()
-                try:
-                    elapsed = run(exe, signo, checks, before)
-                except AssertionError as e:
-                    checks.failures.append(str(e).splitlines()[0])
-                    elapsed = None
+                ok, elapsed = attempt(lambda checks: run(exe, signo, checks, before))
                 runs += 1
-                held += not checks.failures and elapsed is not None and elapsed < 1.0
+                held += ok and elapsed is not None and elapsed < 1.0
                 if elapsed is not None:
                     times.append(elapsed)
         note = ("signal to end: min %.2f s, median %.2f s, max %.2f s" %
@@ -373,13 +376,9 @@ def main():
 
     runs = held = 0
     for _ in range(args.rounds):
-        checks = Checks()
-        try:
-            hostile.reports_run(exe, checks)
-        except AssertionError as e:
-            checks.failures.append(str(e).splitlines()[0])
+        ok, _ = attempt(lambda checks: hostile.reports_run(exe, checks))
         runs += 1
-        held += not checks.failures
+        held += ok
     rows.append(("OSC/DCS/APC reports and mouse clicks, whole and split, in the running quiz",
                  runs, held, "-"))
 
@@ -406,15 +405,10 @@ def main():
     rewrites, ends = [], []
     runs = held = 0
     for _ in range(args.rounds):
-        checks = Checks()
-        try:
-            written, ended = hostile.paste_run(exe, checks, args.paste_bytes)
-        except AssertionError as e:
-            checks.failures.append(str(e).splitlines()[0])
-            written, ended = None, None
+        ok, result = attempt(lambda checks: hostile.paste_run(exe, checks, args.paste_bytes))
+        written, ended = result or (None, None)
         runs += 1
-        held += (not checks.failures and written is not None and written <= 1
-                 and ended is not None and ended < 1.0)
+        held += ok and written is not None and written <= 1 and ended is not None and ended < 1.0
         if written is not None:
             rewrites.append(written)
         if ended is not None:
@@ -432,14 +426,10 @@ def main():
         wrong = []
         runs = held = 0
         for _ in range(args.rounds):
-            checks = Checks()
-            try:
-                found = hostile.multiplexer_colours_run(exe, multiplexer, checks)
-            except AssertionError as e:
-                checks.failures.append(str(e).splitlines()[0])
-                found = None
+            ok, found = attempt(
+                lambda checks: hostile.multiplexer_colours_run(exe, multiplexer, checks))
             runs += 1
-            held += not checks.failures
+            held += ok
             if found is not None:
                 wrong.append(found)
         rows.append(("inside %s under COLORTERM=truecolor: the colours of a plain terminal"
@@ -449,13 +439,10 @@ def main():
     runs = held = 0
     for _ in range(args.rounds):
         for answer, reset in hostile.CURSOR_SHAPE_ANSWERS:
-            checks = Checks()
-            try:
-                hostile.cursor_shape_run(exe, answer, reset, checks, before)
-            except AssertionError as e:
-                checks.failures.append(str(e).splitlines()[0])
+            ok, _ = attempt(
+                lambda checks: hostile.cursor_shape_run(exe, answer, reset, checks, before))
             runs += 1
-            held += not checks.failures
+            held += ok
     rows.append(("a terminal reporting its cursor shape (underline, bar, or nothing): put back",
                  runs, held, "a key typed with the answer still counts"))
 
