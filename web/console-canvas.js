@@ -75,13 +75,14 @@ function makeConsole(canvas, fontBase64) {
     [pixelY, rowStart] = map(height, HEIGHT, CELL_H);
     image = ctx.createImageData(width, height);
     pixels = new Uint32Array(image.data.buffer);
-    // Black first, then every cell that is not a blank on black (at the start, none).
+    // Black first, then every cell that is not a blank on black (at the start, none). A canvas
+    // given a new size is black already, so only the cells drawn go out.
     pixels.fill(palette[0]);
+    dirty = null;
     const cursorAt = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
     for (let i = 0; i < cells.length; i++) {
       if ((cells[i] & 0x70FF) !== 0x0020 || (cursor.visible && i === cursorAt)) draw(i);
     }
-    dirty = { x0: 0, y0: 0, x1: width, y1: height };
     flush();
     return size;
   }
@@ -121,11 +122,19 @@ function makeConsole(canvas, fontBase64) {
   // Takes a frame: the changed cells as (index, character, attribute) triples, and the cursor.
   function present(changes, column, row, visible) {
     const oldCursor = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
-    for (let k = 0; k + 2 < changes.length; k += 3) cells[changes[k]] = changes[k + 1] | (changes[k + 2] << 8);
+    // A cell that already shows what it is given is left alone (the program's first frame sends
+    // every cell, most of them the blanks the canvas starts with).
+    const changed = [];
+    for (let k = 0; k + 2 < changes.length; k += 3) {
+      const value = changes[k + 1] | (changes[k + 2] << 8);
+      if (cells[changes[k]] === value) continue;
+      cells[changes[k]] = value;
+      changed.push(changes[k]);
+    }
     const moved = column !== cursor.column || row !== cursor.row || visible !== cursor.visible;
     Object.assign(cursor, { column, row, visible });
     if (!image) return;
-    for (let k = 0; k + 2 < changes.length; k += 3) draw(changes[k]);
+    for (const i of changed) draw(i);
     if (moved) {
       if (oldCursor >= 0 && oldCursor < cells.length) draw(oldCursor);
       const at = (row - 1) * COLUMNS + (column - 1);
