@@ -20,8 +20,6 @@ namespace {
 // The data and the setting as the site ships them (the packed trailer, built into the page's
 // script), and the program file the quiz reads and rewrites, in the browser's storage.
 constexpr char shipped_path[] = "/shipped/zarnip";
-constexpr char storage_dir[] = "/zarnip";
-constexpr char program_path[] = "/zarnip/zarnip";
 
 std::string read_file(const std::string& path) {
   return read_whole_file(path, 64 << 20).value_or("");
@@ -30,7 +28,7 @@ std::string read_file(const std::string& path) {
 // Puts the shipped program file where the quiz reopens it, keeping the setting that an earlier
 // visit stored: a site with new data brings the new data, and the stored choice stays. A stored
 // entry of another kind (a directory, say) goes: it would stand in the file's way at every start.
-void install_program_file() {
+void install_program_file(const std::string& program_path) {
   std::error_code error;
   const auto kind = std::filesystem::symlink_status(program_path, error).type();
   if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found)
@@ -40,7 +38,7 @@ void install_program_file() {
   if (file == kept) return;
   // A plain write, as a stream would make it (the storage keeps it at the next flush); no
   // stream library, which would bring the whole of the locales into the page's program.
-  const int fd = ::open(program_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(program_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   write_all(fd, file.data(), file.size());
   ::close(fd);
@@ -49,9 +47,10 @@ void install_program_file() {
 }  // namespace
 
 int main() {
-  WebMachine page(storage_dir);
+  WebMachine page;
+  const std::string program_path = page.storage_dir() + "/zarnip";
   ConsoleDriver web(page, program_path);
-  install_program_file();
+  install_program_file(program_path);
   for (;;) {
     auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
     p->console.platform = &web;

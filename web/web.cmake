@@ -16,7 +16,7 @@ set_target_properties(zarnip_web PROPERTIES
   OUTPUT_NAME zarnip
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  LINK_DEPENDS "${ZARNIP_TRAILER};${CMAKE_SOURCE_DIR}/web/file_system.js")
+  LINK_DEPENDS "${ZARNIP_TRAILER};${CMAKE_SOURCE_DIR}/web/file_system.js;${CMAKE_SOURCE_DIR}/web/storage.js")
 target_link_options(zarnip_web PRIVATE
   -fexceptions
   -Oz
@@ -30,6 +30,7 @@ target_link_options(zarnip_web PRIVATE
   -sALLOW_MEMORY_GROWTH
   -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
+  "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js"
   -sENVIRONMENT=web
   "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip"
   # zarnip.js compressed; the names the page shares with it are kept (closure-externs.js).

@@ -64,41 +64,18 @@ EM_ASYNC_JS(int, web_wait, (double timeout_ms, int for_key), {
   });
 });
 
-// Mounts dir on IndexedDB and loads what it holds; gives 0 and mounts a directory that cannot
-// be flushed when the browser has no storage for the page (private windows, storage refused).
-EM_ASYNC_JS(int, web_mount_storage, (const char* dir), {
-  const path = UTF8ToString(dir);
-  FS.mkdirTree(path);
-  if (typeof indexedDB != 'undefined' && indexedDB) {
-    FS.mount(IDBFS, {}, path);
-    const loaded = await new Promise((resolve) => {
-      // A browser that refuses storage may never answer: give up after a while.
-      const timer = setTimeout(() => resolve(false), 5000);
-      try {
-        FS.syncfs(true, (err) => {
-          clearTimeout(timer);
-          resolve(!err);
-        });
-      } catch (e) {
-        clearTimeout(timer);
-        resolve(false);
-      }
-    });
-    if (loaded) return 1;
-    FS.unmount(path);
-  }
-  const unflushable = Object.assign({}, MEMFS, {
-    syncfs: (mount, populate, callback) => callback(new Error('this browser keeps no files')),
-  });
-  FS.mount(unflushable, {}, path);
-  return 0;
+// Gives the folder of the page's storage (web/storage.js has it mounted and loaded before main).
+EM_JS(void, web_storage_dir, (char* buffer, int capacity), {
+  stringToUTF8(zarnipStorageDir, buffer, capacity);
 });
 
 // clang-format on
 
-WebMachine::WebMachine(const std::string& storage_dir) {
+WebMachine::WebMachine() {
   changes_.reserve(3 * screen_columns * screen_rows);
-  web_mount_storage(storage_dir.c_str());
+  std::array<char, 256> dir{};
+  web_storage_dir(dir.data(), static_cast<int>(dir.size()));
+  storage_dir_ = dir.data();
 }
 
 bool WebMachine::show(const Frame& frame, bool blink_on) {

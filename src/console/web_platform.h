@@ -15,10 +15,7 @@
 
 class WebMachine : public Machine {
  public:
-  // Mounts storage_dir on the browser's storage (IndexedDB) and loads what an earlier visit
-  // kept there. Without storage the directory still works, but nothing in it can be flushed:
-  // a flush (fsync) fails, as on a disk that refuses writes.
-  explicit WebMachine(const std::string& storage_dir);
+  WebMachine();
   WebMachine(const WebMachine&) = delete;
   WebMachine& operator=(const WebMachine&) = delete;
 
@@ -34,6 +31,11 @@ class WebMachine : public Machine {
   void announce(std::string_view text) override;
   void offer_keys(std::string_view keys) override;
 
+  // The folder kept in the browser's storage (IndexedDB), holding what an earlier visit stored.
+  // Without storage the folder still works, but nothing in it can be flushed: a flush (fsync)
+  // fails, as on a disk that refuses writes.
+  const std::string& storage_dir() const { return storage_dir_; }
+
  private:
   // What the page shows: each cell as character | attribute << 8, the blink applied.
   struct PageScreen {
@@ -43,6 +45,7 @@ class WebMachine : public Machine {
     bool cursor_visible = false;
   };
 
+  std::string storage_dir_;
   PageScreen page_;
   std::vector<int32_t> changes_;  // index, character, attribute of each cell sent
 };
