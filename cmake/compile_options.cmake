@@ -42,6 +42,9 @@ function(zarnip_target_options target)
   # folder (sources map to ., the build to build/, the more specific map last; __FILE__ keeps
   # its path, which the tests use to find their files).
   if(NOT EMSCRIPTEN)
+    # Optimized for size: the quiz waits on its player, never on its code, and -Os in place of
+    # -O2 takes the stripped program from about 220 KB to 150 KB (the trailer not counted).
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-Os>)
     target_compile_options(${target} PRIVATE
       -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=. -fdebug-prefix-map=${PROJECT_BINARY_DIR}=build
       -fstack-protector-strong $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
