@@ -20,8 +20,13 @@ var zarnipStorageDir = '/zarnip';
     inMemory();
     return;
   }
+  try {
+    FS.mount(IDBFS, {}, dir);
+  } catch (e) {
+    inMemory();
+    return;
+  }
   addRunDependency('zarnip-storage');
-  FS.mount(IDBFS, {}, dir);
   var settled = false;
   function loaded(ok) {
     if (settled) return;
