@@ -2,8 +2,9 @@
 // (a first visit's IndexedDB takes about as long to set up as the program to load); main runs
 // once both are ready. The folder is kept in IndexedDB, or, where the browser keeps nothing for
 // the page (private windows, storage refused), in memory alone, where a flush (fsync) fails as on
-// a disk that refuses writes. The program asks for the folder's name (web_storage_dir).
-var zarnipStorageDir = '/zarnip';
+// a disk that refuses writes. The page names the folder; the program asks for the name
+// (web_storage_dir).
+var zarnipStorageDir = Module['zarnip']['storage'];
 
 (function () {
   var dir = zarnipStorageDir;

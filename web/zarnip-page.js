@@ -26,6 +26,17 @@
     return;
   }
 
+  // The folder the program keeps its file in: one database of that name in the browser's
+  // storage (IndexedDB). Opening it now, while the program loads, spares a first visit the wait
+  // for the browser to create it; the program opens it again for itself (web/storage.js).
+  const STORAGE = '/zarnip';
+  try {
+    const early = indexedDB.open(STORAGE);
+    early.onsuccess = () => early.result.close();
+  } catch (e) {
+    // No storage for this page: the program finds that out for itself.
+  }
+
   // ---- the console fills the space the window leaves it beside the bars ----
   const bars = [notice, keyBar, document.getElementById('bar')];
   function fit() {
@@ -49,6 +60,7 @@
 
   // ---- keys: bytes for the program ----
   const zarnip = {
+    storage: STORAGE,
     present: screen.present,
     input: [],  // {bytes, time} in arrival order
     wake: null,
