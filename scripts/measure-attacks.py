@@ -26,13 +26,13 @@ import argparse
 import json
 import os
 import pwd
-import resource
 import shutil
 import stat
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
@@ -76,7 +76,10 @@ class Install:
         self.root = tempfile.mkdtemp(prefix="zarnip-attacks-")
         os.chmod(self.root, 0o755)
         stage = os.path.join(self.root, "stage")
-        subprocess.run(["cmake", "--install", build, "--prefix", "/usr"], check=True,
+        # One component, as the package does: a whole install would rewrite the build's
+        # install_manifest.txt with the staged /usr paths, which its uninstall target removes.
+        subprocess.run(["cmake", "--install", build, "--prefix", "/usr", "--component", "Unspecified"],
+                       check=True,
                        env=dict(os.environ, DESTDIR=stage), stdout=subprocess.DEVNULL)
         pristine = read(os.path.join(build, "pristine", "zarnip"))
         for top, dirs, files in os.walk(stage):
@@ -116,13 +119,20 @@ class Install:
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if key in os.environ:
                 full[key] = os.environ[key]
-        try:
-            p = subprocess.run([self.launcher], env=full, capture_output=True, text=True,
-                               stdin=subprocess.DEVNULL, timeout=60, cwd=cwd or self.root,
-                               preexec_fn=self.become if as_player else None)
-        except subprocess.TimeoutExpired:
+        p = subprocess.Popen([self.launcher], env=full, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                             cwd=cwd or self.root, preexec_fn=self.become if as_player else None)
+        timer = threading.Timer(60, p.kill)
+        timer.start()
+        err = p.stderr.read()
+        # Waited for here, so that its own peak memory is known (the quiz it starts included).
+        _, status, usage = os.wait4(p.pid, 0)
+        timer.cancel()
+        p.returncode = os.waitstatus_to_exitcode(status)
+        self.resident_mb = usage.ru_maxrss >> 10
+        if p.returncode == -9:
             return None, "timed out"
-        return p.returncode, p.stderr
+        return p.returncode, err
 
     def own(self, path):
         for top, dirs, files in os.walk(path):
@@ -241,17 +251,17 @@ def launcher_rows(build, rounds):
                 same_program(read(copy), read(inst.installed))
             return ok and (check_extra() if check_extra else True)
 
-        def resident_mb():
-            """The most any run so far held in memory (the rows before this one hold little)."""
-            return resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss >> 10
+        largest = []
 
         def huge_version():
             home, data, copy, ok = first_run()
             with open(os.path.join(data, "version"), "wb") as f:
                 f.truncate(3 << 30)
-            yield None, ok and repaired(home, copy) and resident_mb() < 256
+            ok = ok and repaired(home, copy)
+            largest.append(inst.resident_mb)
+            yield None, ok and inst.resident_mb < 256
         row("launcher: a version file of 3 GiB, played in under 256 MB", huge_version)
-        rows[-1] = rows[-1][:3] + ("largest run: %d MB resident" % resident_mb(),)
+        rows[-1] = rows[-1][:3] + ("largest run: %d MB resident" % max(largest),)
 
         def damaged():
             for name, change in damage_kinds():
@@ -277,7 +287,10 @@ def launcher_rows(build, rounds):
             rebuilt = bytearray(original)
             # Its build id differs: the head of the ELF note that holds it (GNU, 20 bytes, type 3).
             note = b"\x04\x00\x00\x00\x14\x00\x00\x00\x03\x00\x00\x00GNU\x00"
-            rebuilt[rebuilt.find(note) + len(note)] ^= 0xFF
+            at = rebuilt.find(note)
+            if at < 0:
+                raise SystemExit("measure-attacks: no build id in " + inst.installed)
+            rebuilt[at + len(note)] ^= 0xFF
             write(inst.installed, bytes(rebuilt))
             try:
                 yield None, ok and repaired(home, copy)

@@ -12,13 +12,13 @@ import re
 import shutil
 import signal
 import sys
-import tempfile
 import termios
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.attacks import CURSOR_SHAPE_ANSWERS, cursor_shape_run  # noqa: E402
 from kit.checks import Checks  # noqa: E402
-from kit.term import CURSOR_SHAPE_QUERY, ZarnipTerm, cursor_shape_reset, fresh_settings  # noqa: E402
+from kit.term import (CURSOR_SHAPE_QUERY, InMultiplexer, ZarnipTerm, copy_executable,  # noqa: E402
+                      cursor_shape_reset, fresh_settings)
 
 EXE = sys.argv[1]
 BEFORE = fresh_settings()  # what a new terminal has: what the program must give back
@@ -156,13 +156,9 @@ for answer, reset in CURSOR_SHAPE_ANSWERS:
 tmux = shutil.which("tmux")
 check(tmux is not None, "tmux is installed (package tmux)")
 if tmux:
-    directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
-    shutil.copy2(EXE, os.path.join(directory, "zarnip"))
-    os.mkdir(os.path.join(directory, "sockets"), 0o700)
-    script = "%s/zarnip; echo \"rc=$?\"; exec cat" % directory
-    s = ZarnipTerm(tmux, copy=False, env={"HOME": directory, "TMUX_TMPDIR": directory + "/sockets"},
-                   args=("-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
-                         "new-session", "sh", "-c", script))
+    directory, copy = copy_executable(EXE)
+    inside = InMultiplexer("tmux", ["sh", "-c", "%s; echo \"rc=$?\"; exec cat" % copy])
+    s = inside.term
     s.wait_for(lambda t: "Zarnip" in t.text(1), timeout=10, what="the title bar inside tmux")
     s.send(b"\x1b")
     s.wait_for(lambda t: "rc=" in "".join(t.text(r) for r in range(1, 26)), timeout=10,
@@ -170,7 +166,7 @@ if tmux:
     shown = "".join(t + "\n" for t in (s.text(r) for r in range(1, 26)))
     check("rc=0" in shown, "inside tmux: the Escape typed at start ends the quiz")
     check(re.search(r"\$r|\?\d+;|\^\[", shown) is None, "inside tmux: no answer shown to the shell")
-    s.close()
+    inside.close()
     shutil.rmtree(directory, ignore_errors=True)
 
 # Too small a terminal: it waits in raw mode for room; Escape leaves with 0, given back.

@@ -12,12 +12,12 @@ import select
 import shutil
 import signal
 import struct
-import tempfile
 import termios
 import time
 
 from kit.quiz import wait_for_question
-from kit.term import CURSOR_SHAPE_QUERY, ESC, ZarnipTerm, copy_executable, cursor_shape_reset
+from kit.term import (CURSOR_SHAPE_QUERY, ESC, InMultiplexer, ZarnipTerm, copy_executable,
+                       cursor_shape_reset)
 
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 # A generous bound for the noisy machines: the program aims at well under a second.
@@ -71,7 +71,7 @@ def fill_terminal(t, probe):
     columns = t.cols
     while time.monotonic() < deadline:
         columns = t.cols + 1 if columns == t.cols else t.cols
-        fcntl.ioctl(t.fd, termios.TIOCSWINSZ, struct.pack("HHHH", t.rows, columns, 0, 0))
+        t.set_size(columns, t.rows)
         time.sleep(0.02)
         try:
             if os.write(probe, bytes(256)) < 256:
@@ -83,7 +83,7 @@ def fill_terminal(t, probe):
     else:
         return False
     # One more repaint, so that a frame surely waits to be written.
-    fcntl.ioctl(t.fd, termios.TIOCSWINSZ, struct.pack("HHHH", t.rows, t.cols + 2, 0, 0))
+    t.set_size(t.cols + 2, t.rows)
     return True
 
 
@@ -238,9 +238,7 @@ def unreopenable_stalled_run(exe, signo, checks, before):
     terminal; as another user on a terminal whose mode lets nobody open it until it has
     started. Also checks that the program holds only the shell's descriptors, still blocking.
     Gives the seconds from the signal to the end."""
-    directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
-    copy = os.path.join(directory, "zarnip")
-    shutil.copy2(exe, copy)
+    directory, copy = copy_executable(exe)
     root = os.getuid() == 0
 
     def cannot_reopen():
@@ -296,20 +294,7 @@ def multiplexer_colours_run(exe, multiplexer, checks):
         want = _card_and_ground(t)
     directory, copy = copy_executable(exe)
     try:
-        sockets = os.path.join(directory, "sockets")
-        os.mkdir(sockets, 0o700)
-        if multiplexer == "screen":
-            rc = os.path.join(directory, "screenrc")
-            with open(rc, "w") as f:
-                f.write("startup_message off\n")
-            args = ("-c", rc, copy)
-        else:  # no status line, so the pane has the terminal's 25 rows
-            args = ("-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
-                    "new-session", copy)
-        # A shell of the user's own may be nologin (nobody's): tmux starts the quiz through it.
-        env = {"HOME": directory, "SCREENDIR": sockets, "TMUX_TMPDIR": sockets,
-               "COLORTERM": "truecolor", "SHELL": "/bin/sh"}
-        with ZarnipTerm(path, copy=False, args=args, env=env) as t:
+        with InMultiplexer(multiplexer, [copy], {"COLORTERM": "truecolor"}) as t:
             _first_question(t)
             wrong = sum(a != b for a, b in zip(_card_and_ground(t), want))
             checks.equal(wrong, 0, "cells in other colours inside %s, of %d" % (multiplexer, len(want)))

@@ -171,6 +171,52 @@ def copy_executable(path):
     return directory, copy
 
 
+class InMultiplexer:
+    """command inside tmux or GNU screen (multiplexer), in a pty of its own: a ZarnipTerm whose
+    program is the multiplexer's client. The server has its sockets in a fresh temporary
+    directory, no status line (the pane keeps the terminal's 25 rows) and /bin/sh for a shell
+    (the user's own may be nologin). Leaving ends the server, and with it what runs inside: a
+    killed client alone would leave both running.
+
+        with InMultiplexer("tmux", [copy], env) as t: ...
+    """
+
+    SESSION = "zarnip-e2e"
+
+    def __init__(self, multiplexer, command, env=None):
+        self.path = shutil.which(multiplexer)
+        self.multiplexer = multiplexer
+        self.directory = tempfile.mkdtemp(prefix="zarnip-e2e-")
+        sockets = os.path.join(self.directory, "sockets")
+        os.mkdir(sockets, 0o700)
+        self.env = {"HOME": self.directory, "SCREENDIR": sockets, "TMUX_TMPDIR": sockets,
+                    "SHELL": "/bin/sh", **(env or {})}
+        if multiplexer == "screen":
+            rc = os.path.join(self.directory, "screenrc")
+            with open(rc, "w") as f:
+                f.write("startup_message off\n")
+            args = ("-c", rc, "-S", self.SESSION, *command)
+        else:
+            args = ("-f", "/dev/null", "start-server", ";", "set", "-g", "status", "off", ";",
+                    "new-session", "-s", self.SESSION, *command)
+        self.term = ZarnipTerm(self.path, copy=False, args=args, env=self.env)
+
+    def __enter__(self):
+        return self.term
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        self.term.close()
+        quit = ("kill-server",) if self.multiplexer == "tmux" else ("-S", self.SESSION, "-X", "quit")
+        subprocess.run([self.path, *quit], env=clean_env(self.env), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10,
+                       check=False)
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+
 class ZarnipTerm:
     """The program running in a pty of the given size, its output fed into a pyte screen."""
 
