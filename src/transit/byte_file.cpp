@@ -153,12 +153,6 @@ uint16_t file_read_exact(ByteFile& f, void* buffer, int32_t count) {
   return got == count ? result_code::ok : result_code::disk_read_error;
 }
 
-bool file_eof(ByteFile& f) {
-  int32_t at = 0, size = 0;
-  if (file_position(f, at) || file_size(f, size)) return true;
-  return at >= size;
-}
-
 uint16_t file_close(ByteFile& f) {
   if (f.fd < 0) return result_code::file_not_open;
   const uint16_t fault = injected(FileStep::close);

@@ -55,5 +55,4 @@ uint16_t file_position(ByteFile& f, int32_t& position);
 uint16_t file_read(ByteFile& f, void* buffer, int32_t count, int32_t& got);
 // Reads exactly count bytes; a short read is a disk_read_error.
 uint16_t file_read_exact(ByteFile& f, void* buffer, int32_t count);
-bool file_eof(ByteFile& f);
 uint16_t file_close(ByteFile& f);
