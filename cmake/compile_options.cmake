@@ -58,6 +58,22 @@ function(zarnip_target_options target)
   endif()
 endfunction()
 
+# The debug, sanitizer and fuzzing builds keep their programs' symbols, which their reports want;
+# the others ship their programs stripped. (A generator expression: the configuration is known
+# at build time.)
+set(ZARNIP_KEEP_SYMBOLS $<OR:$<CONFIG:Debug>,$<BOOL:${ZARNIP_SANITIZE}>,$<BOOL:${ZARNIP_FUZZ}>>)
+
+# Strips a linked program before anything is appended to it (cmake/strip_program.cmake), its
+# debug information kept beside it; nothing where the build keeps symbols.
+function(zarnip_strip target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DOBJCOPY=${CMAKE_OBJCOPY}
+            -DSTRIP=${CMAKE_STRIP} -DKEEP=${ZARNIP_KEEP_SYMBOLS}
+            -P ${PROJECT_SOURCE_DIR}/cmake/strip_program.cmake
+    COMMENT "Stripping $<TARGET_FILE:${target}>"
+    VERBATIM)
+endfunction()
+
 # A libFuzzer target: the fuzzer's own main and its mutation engine.
 function(zarnip_fuzzer target)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)

@@ -25,12 +25,7 @@ target_compile_definitions(zarnip_launcher PRIVATE
 set_target_properties(zarnip_launcher PROPERTIES
   OUTPUT_NAME zarnip RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
 # The launcher ships stripped as the program does, its debug information in launcher/zarnip.debug.
-add_custom_command(TARGET zarnip_launcher POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:zarnip_launcher> -DOBJCOPY=${CMAKE_OBJCOPY}
-          -DSTRIP=${CMAKE_STRIP} -DKEEP=$<OR:$<CONFIG:Debug>,$<BOOL:${ZARNIP_SANITIZE}>,$<BOOL:${ZARNIP_FUZZ}>>
-          -P ${CMAKE_SOURCE_DIR}/cmake/strip_program.cmake
-  COMMENT "Stripping build/launcher/zarnip"
-  VERBATIM)
+zarnip_strip(zarnip_launcher)
 
 # The man page and the changelog go out compressed, with no name or time in the gzip header.
 configure_file(doc/zarnip.6.in ${CMAKE_BINARY_DIR}/zarnip.6 @ONLY)
@@ -76,8 +71,9 @@ add_custom_target(uninstall
   VERBATIM)
 
 # The Debian package, zarnip_VERSION_ARCH.deb in the build folder (needs dpkg-dev).
-file(WRITE ${CMAKE_BINARY_DIR}/package.conf
-  "version='${PROJECT_VERSION}'\nmaintainer='${ZARNIP_MAINTAINER}'\n")
+# keep_symbols=1: the programs are built unstripped (not a build to package).
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package.conf
+  CONTENT "version='${PROJECT_VERSION}'\nmaintainer='${ZARNIP_MAINTAINER}'\nkeep_symbols=$<IF:${ZARNIP_KEEP_SYMBOLS},1,0>\n")
 add_custom_target(deb
   COMMAND ${CMAKE_SOURCE_DIR}/packaging/make-deb.sh ${CMAKE_BINARY_DIR}
   DEPENDS zarnip zarnip_launcher zarnip_docs

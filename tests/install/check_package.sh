@@ -46,7 +46,7 @@ fi
 
 if ! have lintian || ! have dpkg-shlibdeps; then
   echo "skipped: lintian or dpkg-shlibdeps is not installed (lintian, dpkg-dev)"
-elif grep -qE '^(CMAKE_BUILD_TYPE:STRING=Debug|ZARNIP_(SANITIZE|FUZZ):BOOL=ON)$' "$build/CMakeCache.txt"; then
+elif grep -qx "keep_symbols=1" "$build/package.conf"; then
   echo "skipped: lintian (the debug and sanitizer builds keep their symbols: they are not packaged)"
 elif [ "$compiler" != GNU ]; then
   # clang fortifies fewer calls than g++ (lintian: hardening-no-fortify-functions).

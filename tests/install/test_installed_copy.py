@@ -105,12 +105,10 @@ def install(root):
 
 
 def keeps_symbols():
-    """True for the debug and sanitizer builds, which ship their programs unstripped."""
-    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
-        cache = dict(line.strip().split("=", 1) for line in f
-                     if "=" in line and not line.startswith(("#", "//")))
-    return (cache.get("CMAKE_BUILD_TYPE:STRING") == "Debug"
-            or cache.get("ZARNIP_SANITIZE:BOOL", "OFF").upper() in ("ON", "1", "TRUE", "YES"))
+    """True for the debug, sanitizer and fuzzing builds, which ship their programs unstripped
+    (the build says so in its package.conf)."""
+    with open(os.path.join(BUILD, "package.conf")) as f:
+        return "keep_symbols=1\n" in f.read().splitlines(keepends=True)
 
 
 def sections(path):
