@@ -35,7 +35,7 @@ function makeConsole(canvas, fontBase64) {
   // page's work while the screen saver runs).
   const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
   // Each cell as character | attribute << 8; the cursor, 1-based.
-  const cells = new Uint16Array(COLUMNS * ROWS).fill(0x0720);
+  const cells = new Uint16Array(COLUMNS * ROWS).fill(0x0720);  // blanks on black, as the program knows
   const cursor = { column: 1, row: 1, visible: false };
   const size = { width: 0, height: 0, cssWidth: 0, cssHeight: 0, scale: 0, ratio: 1 };
   let image = null, pixels = null;
@@ -122,19 +122,11 @@ function makeConsole(canvas, fontBase64) {
   // Takes a frame: the changed cells as (index, character, attribute) triples, and the cursor.
   function present(changes, column, row, visible) {
     const oldCursor = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
-    // A cell that already shows what it is given is left alone (the program's first frame sends
-    // every cell, most of them the blanks the canvas starts with).
-    const changed = [];
-    for (let k = 0; k + 2 < changes.length; k += 3) {
-      const value = changes[k + 1] | (changes[k + 2] << 8);
-      if (cells[changes[k]] === value) continue;
-      cells[changes[k]] = value;
-      changed.push(changes[k]);
-    }
+    for (let k = 0; k + 2 < changes.length; k += 3) cells[changes[k]] = changes[k + 1] | (changes[k + 2] << 8);
     const moved = column !== cursor.column || row !== cursor.row || visible !== cursor.visible;
     Object.assign(cursor, { column, row, visible });
     if (!image) return;
-    for (const i of changed) draw(i);
+    for (let k = 0; k + 2 < changes.length; k += 3) draw(changes[k]);
     if (moved) {
       if (oldCursor >= 0 && oldCursor < cells.length) draw(oldCursor);
       const at = (row - 1) * COLUMNS + (column - 1);

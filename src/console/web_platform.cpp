@@ -72,6 +72,8 @@ EM_JS(void, web_storage_dir, (char* buffer, int capacity), {
 // clang-format on
 
 WebMachine::WebMachine() {
+  // The page's canvas starts as blanks on black: only other cells need sending.
+  page_.cells.fill(blank_on_black);
   changes_.reserve(3 * screen_columns * screen_rows);
   std::array<char, 256> dir{};
   web_storage_dir(dir.data(), static_cast<int>(dir.size()));
@@ -89,7 +91,7 @@ bool WebMachine::show(const Frame& frame, bool blink_on) {
       const auto shown = static_cast<uint16_t>(c.character | (bg << 12) | (fg << 8));
       const int index = (row - 1) * screen_columns + (column - 1);
       uint16_t& on_page = page_.cells[static_cast<size_t>(index)];
-      if (page_.valid && on_page == shown) continue;
+      if (on_page == shown) continue;
       on_page = shown;
       changes_.insert(changes_.end(), {index, c.character, shown >> 8});
     }

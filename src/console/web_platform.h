@@ -37,6 +37,9 @@ class WebMachine : public Machine {
   const std::string& storage_dir() const { return storage_dir_; }
 
  private:
+  // A space, light grey on black: what the page's console holds before the first frame.
+  static constexpr uint16_t blank_on_black = 0x0720;
+
   // What the page shows: each cell as character | attribute << 8, the blink applied.
   struct PageScreen {
     bool valid = false;
