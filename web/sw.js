@@ -1,13 +1,15 @@
 // Keeps the site for playing offline: the first visit stores every file of the site, and from
 // then on the files come from that store; a new site (another version) replaces the store.
-// scripts/build-web.sh fills in the version and the list of files.
+// web/make-site.py fills in the version and the list of files as the site is built.
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = [@FILES@];
 const STORE = `zarnip-${VERSION}`;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(STORE).then((store) => store.addAll(FILES)).then(() => self.skipWaiting()));
+  // Fetched past the browser's HTTP cache: a new version's store never takes an old file.
+  const fresh = FILES.map((file) => new Request(file, { cache: 'reload' }));
+  event.waitUntil(caches.open(STORE).then((store) => store.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
