@@ -280,6 +280,11 @@ def ir_facts(ir):
         if line.startswith(('define ', 'declare ', '!', 'attributes ')) or IR_ALIAS.match(line):
             continue
         if line.startswith(('@_ZTV', '@"_ZTV')):
+            # A table in a form not read here (a newer compiler's `ptr`) would leave its methods
+            # out of the list without a word, and the page would fail only when it runs.
+            if ' external ' not in line and IR_ARRAY.search(line) is None:
+                sys.exit('asyncify_link: a table of virtual methods in an unknown form: ' +
+                         line[:120])
             for m in IR_ARRAY.finditer(line):
                 entries = ir_entries(line, m.end())
                 names = [[n.strip('"') for n, _ in IR_NAME.findall(e)] for e in entries]

@@ -38,7 +38,7 @@ def read_psf(data):
                         break
                     chars.append(u)
                 table.append(chars)
-        return glyphs[:256 * height], height, 8, table
+        return glyphs[:256 * height], height, table
     if data[:4] == b"\x72\xb5\x4a\x86":
         _, header, flags, count, size, height, width = struct.unpack_from("<7I", data, 4)
         if width != 8:
@@ -50,7 +50,7 @@ def read_psf(data):
             table = []
             for entry in text.split(b"\xff")[:count]:
                 table.append([ord(ch) for ch in entry.split(b"\xfe")[0].decode("utf-8", "replace")])
-        return glyphs[:256 * size], height, width, table
+        return glyphs[:256 * size], height, table
     raise SystemExit("not a PSF font")
 
 
@@ -65,7 +65,7 @@ def main():
     except OSError as e:
         raise SystemExit(f"{font}: {e.strerror} (Debian's console-data package ships it)")
     data = gzip.decompress(raw) if raw[:2] == b"\x1f\x8b" else raw
-    glyphs, height, _, table = read_psf(data)
+    glyphs, height, table = read_psf(data)
     if height != 16 or len(glyphs) != 256 * 16:
         raise SystemExit(f"{font}: want 256 glyphs 16 pixels high, found {len(glyphs) // max(1, height)} of {height}")
     if table is not None:

@@ -45,18 +45,23 @@ set(ZARNIP_TEST_ENV HOME=${ZARNIP_TEST_HOME} XDG_CONFIG_HOME=${ZARNIP_TEST_HOME}
     npm_config_cache=${ZARNIP_TEST_HOME}/npm-cache npm_config_update_notifier=false)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/closure-node ${CMAKE_BINARY_DIR}/test-node
      ${ZARNIP_TEST_HOME})
+# Installs the npm packages that source_dir's lock file pins into dir (npm ci), once until the
+# lock file changes; stamp marks it done.
+function(zarnip_npm_ci stamp dir source_dir comment)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source_dir}/package.json ${source_dir}/package-lock.json ${dir}
+    COMMAND ${CMAKE_COMMAND} -E env ${ZARNIP_TEST_ENV}
+            ${ZARNIP_NPM} ci --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    WORKING_DIRECTORY ${dir}
+    DEPENDS ${source_dir}/package.json ${source_dir}/package-lock.json
+    COMMENT "${comment}")
+endfunction()
 # The compressor, as its lock file pins it.
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/npm-closure.stamp
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/closure/package.json
-          ${CMAKE_SOURCE_DIR}/web/closure/package-lock.json ${CMAKE_BINARY_DIR}/closure-node
-  COMMAND ${CMAKE_COMMAND} -E env ${ZARNIP_TEST_ENV}
-          ${ZARNIP_NPM} ci --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/npm-closure.stamp
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/closure-node
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/closure/package.json
-          ${CMAKE_SOURCE_DIR}/web/closure/package-lock.json
-  COMMENT "Installing the JavaScript compressor (npm ci in build-web/closure-node/)")
+zarnip_npm_ci(${CMAKE_BINARY_DIR}/npm-closure.stamp ${CMAKE_BINARY_DIR}/closure-node
+              ${CMAKE_SOURCE_DIR}/web/closure
+              "Installing the JavaScript compressor (npm ci in build-web/closure-node/)")
 # The names the program's JavaScript functions use, which the compressor must leave alone.
 file(GLOB ZARNIP_CXX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.cpp)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -84,20 +89,9 @@ add_custom_command(TARGET zarnip_web POST_BUILD
 # its style sheet and scripts, the VGA font's glyphs (from console-data's default8x16), zarnip.js
 # and zarnip.wasm, the manifest with its icons and the service worker.
 find_program(ZARNIP_NODE node REQUIRED)
-find_program(ZARNIP_PYTHON3 python3 REQUIRED)
 set(ZARNIP_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
     "The VGA font the page draws with (Debian's console-data)")
 set(ZARNIP_SITE ${CMAKE_BINARY_DIR}/site)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/npm-tests-web.stamp
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/package.json
-          ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json ${CMAKE_BINARY_DIR}/test-node
-  COMMAND ${CMAKE_COMMAND} -E env ${ZARNIP_TEST_ENV}
-          ${ZARNIP_NPM} ci --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/npm-tests-web.stamp
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/test-node
-  DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/package.json ${CMAKE_SOURCE_DIR}/tests/web/package-lock.json
-  COMMENT "Installing the browser test's packages (npm ci in build-web/test-node/)")
 set(ZARNIP_SITE_FILES
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/page.css
@@ -110,38 +104,46 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARNIP_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${ZARNIP_SITE_FILES} $<TARGET_FILE:zarnip_web>
           $<TARGET_FILE_DIR:zarnip_web>/zarnip.wasm ${ZARNIP_SITE}
-  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-font.py ${ZARNIP_SITE}/vga-font.js
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make-font.py ${ZARNIP_SITE}/vga-font.js
           ${ZARNIP_FONT}
-  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/web/make-site.py ${ZARNIP_SITE} ${CMAKE_SOURCE_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make-site.py ${ZARNIP_SITE} ${CMAKE_SOURCE_DIR}
   # Each file also gzip- and brotli-compressed, for the server to send as it is; and what the
   # site weighs so (build-web/site-sizes.json).
-  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${ZARNIP_SITE}
-  COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py ${ZARNIP_SITE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${ZARNIP_SITE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py ${ZARNIP_SITE}
           ${CMAKE_BINARY_DIR}/site-sizes.json
   DEPENDS zarnip_web ${ZARNIP_SITE_FILES} ${ZARNIP_ICONS} ${ZARNIP_FONT}
           ${CMAKE_SOURCE_DIR}/web/make-font.py ${CMAKE_SOURCE_DIR}/web/make-site.py
           ${CMAKE_SOURCE_DIR}/web/sw.js
           ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py
   COMMENT "Putting the site together in ${ZARNIP_SITE}")
-add_custom_target(zarnip_site ALL
-  DEPENDS ${ZARNIP_SITE}/index.html ${CMAKE_BINARY_DIR}/npm-tests-web.stamp)
+add_custom_target(zarnip_site ALL DEPENDS ${ZARNIP_SITE}/index.html)
+# The browser test's packages (playwright-core), which the site itself never needs: installed by
+# the test run, ahead of the browser test.
+zarnip_npm_ci(${CMAKE_BINARY_DIR}/npm-tests-web.stamp ${CMAKE_BINARY_DIR}/test-node
+              ${CMAKE_SOURCE_DIR}/tests/web
+              "Installing the browser test's packages (npm ci in build-web/test-node/)")
+add_custom_target(zarnip_web_test_packages DEPENDS ${CMAKE_BINARY_DIR}/npm-tests-web.stamp)
 
 # The browser test: headless Chromium plays the site (it reads build-web/site: the web preset).
 enable_testing()
 add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web
+set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web FIXTURES_REQUIRED web_packages
                      ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
+add_test(NAME web.packages
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zarnip_web_test_packages)
+set_tests_properties(web.packages PROPERTIES LABELS web FIXTURES_SETUP web_packages)
 # The compressed files give back the site's files byte for byte.
 add_test(NAME web.precompressed
-         COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py --check
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py --check
                  ${ZARNIP_SITE})
 set_tests_properties(web.precompressed PROPERTIES LABELS web)
 # How the link finds the functions to instrument, on a small module.
 add_test(NAME web.asyncify_list
-         COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/web/asyncify_list_test.py)
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/asyncify_list_test.py)
 set_tests_properties(web.asyncify_list PROPERTIES LABELS web)
 # The compressor keeps every name of the hand-over the program's script uses.
 add_test(NAME web.closure_externs
-         COMMAND ${ZARNIP_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/web/externs_test.py)
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/externs_test.py)
 set_tests_properties(web.closure_externs PROPERTIES LABELS web)

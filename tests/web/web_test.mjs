@@ -18,7 +18,7 @@ import zlib from 'node:zlib';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
-// playwright-core as scripts/test-web.sh installed it, inside the build folder.
+// playwright-core as the web build installed it (npm ci in build-web/test-node/).
 const { chromium } = createRequire(path.join(root, 'build-web', 'test-node', 'package.json'))('playwright-core');
 const site = path.join(root, 'build-web', 'site');
 const shots = path.join(root, 'build-web', 'screenshots');
@@ -271,21 +271,6 @@ function cardSignature(s) {
 // The files the page itself loads (the service worker and the manifest load apart, the
 // compressed copies only when a server sends them).
 const pageFile = (name) => !/^(sw\.js|manifest\.webmanifest|icon.*)$|\.(gz|br)$/.test(name);
-
-// The site's files (not their compressed copies), and each gzip-compressed.
-function siteSize() {
-  const names = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
-  let bytes = 0, gzip = 0;
-  const each = {};
-  for (const name of names) {
-    const data = fs.readFileSync(path.join(site, name));
-    const packed = zlib.gzipSync(data, { level: 9 }).length;
-    bytes += data.length;
-    gzip += packed;
-    each[name] = { bytes: data.length, gzip: packed };
-  }
-  return { files: names.length, bytes, gzip, each };
-}
 
 // What the accessibility tree holds: the question on the screen and each of its choices.
 const words = (text) => text.replace(/\s+/g, ' ').trim();
@@ -865,8 +850,7 @@ async function withoutServerOrScript(launch, url) {
     await asFile.waitForSelector('#notice:not([hidden])', { timeout: 5000 });
     const said = await asFile.textContent('#notice');
     check(/web server/.test(said) && /http\.server/.test(said), `as a file: ${JSON.stringify(said)}`);
-    await asFile.screenshot({ path: path.join(shots, `${String(++shotNumber).padStart(2, '0')}-opened-as-file.png`) });
-    shotList.push(`${String(shotNumber).padStart(2, '0')}-opened-as-file.png`);
+    await shot(asFile, 'opened-as-file');
     const noScript = await browser.newContext({ javaScriptEnabled: false });
     const page = await noScript.newPage();
     await page.goto(url);
@@ -909,7 +893,8 @@ async function main() {
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });
   const started = Date.now();
-  const figures = { site: siteSize() };
+  // What the site weighs, as the build measured it (scripts/site-sizes.py).
+  const figures = { site: JSON.parse(fs.readFileSync(path.join(root, 'build-web', 'site-sizes.json'))).site };
   const server = await startServer();
   const judge = startJudge();
   // The browser's profile inside the build folder, fresh each run.
