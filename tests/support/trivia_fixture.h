@@ -2,10 +2,11 @@
 // The twenty trivia rows as the tests expect them, read from tests/support/trivia.tsv, the file
 // the end-to-end tests read too.
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "runtime/text_split.h"
 
 struct TriviaRow {
   int row;                           // 1 to 20
@@ -17,13 +18,6 @@ struct TriviaRow {
 
 namespace trivia_fixture {
 
-inline std::vector<std::string> split(const std::string& line, char at) {
-  std::vector<std::string> parts;
-  std::istringstream in(line);
-  for (std::string part; std::getline(in, part, at);) parts.push_back(part);
-  return parts;
-}
-
 inline constexpr const char* trivia_tsv = ZARNIP_SUPPORT_DIR "/trivia.tsv";
 
 inline std::vector<TriviaRow> read_rows() {
@@ -33,9 +27,9 @@ inline std::vector<TriviaRow> read_rows() {
   std::string line;
   std::getline(in, line);  // the header
   while (std::getline(in, line)) {
-    const std::vector<std::string> f = split(line, '\t');
+    const std::vector<std::string> f = split_line(line, '\t');
     if (f.size() != 4) throw std::runtime_error("malformed trivia row: " + line);
-    rows.push_back({std::stoi(f[0]), f[1], std::stoi(f[2]), split(f[3], '|')});
+    rows.push_back({std::stoi(f[0]), f[1], std::stoi(f[2]), split_line(f[3], '|')});
   }
   if (rows.size() != 20) throw std::runtime_error(std::string(trivia_tsv) + " holds no 20 rows");
   return rows;

@@ -81,12 +81,12 @@ TEST(ByteFile, ReopeningAHandleClosesWhatItHeld) {
   EXPECT_EQ(open_fd_count(), before + 1);
 }
 
-// A fault that fails every open with 2 and counts them.
+// A fault that fails every open as a missing file and counts them.
 struct CountingFault {
   int asked = 0;
   FileFault::Hook hook() {
     return [this](FileStep step, int32_t&) -> uint16_t {
-      return step == FileStep::open && ++asked ? 2 : 0;
+      return step == FileStep::open && ++asked ? result_code::file_not_found : 0;
     };
   }
 };

@@ -429,10 +429,7 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FixtureExecutable f(contents);
-    Program fresh;
-    std::swap(p, fresh);
-    p.console.platform = &vp;
-    start_on(f);
+    start_afresh_on(f);
     c.change(f);
     const std::string before = bytes_of(f.path());
     const ino_t inode = inode_of(f.path());
@@ -450,10 +447,7 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
 
   // The file a write put in place is the next write's.
   FixtureExecutable f(contents);
-  Program fresh;
-  std::swap(p, fresh);
-  p.console.platform = &vp;
-  start_on(f);
+  start_afresh_on(f);
   EXPECT_EQ(configure({'n'}).first, "returned");
   EXPECT_EQ(configure({'y'}).first, "returned");
   EXPECT_EQ(f.stored_config().color, 1);

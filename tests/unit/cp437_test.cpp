@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/frame_writer.h"
+#include "runtime/text_split.h"
 
 namespace {
 
@@ -22,10 +22,13 @@ std::vector<char32_t> standard_cp437() {
   std::string line;
   std::getline(in, line);  // the header
   while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string code, unicode;
-    std::getline(fields, code, '\t');
-    std::getline(fields, unicode, '\t');
+    const std::vector<std::string> fields = split_line(line, '\t');
+    if (fields.size() != 3) {
+      ADD_FAILURE() << "not code, unicode and name: " << line;
+      continue;
+    }
+    const std::string& code = fields[0];
+    const std::string& unicode = fields[1];
     EXPECT_EQ(std::stoi(code, nullptr, 16), static_cast<int>(table.size())) << line;
     table.push_back(static_cast<char32_t>(std::stoul(unicode.substr(2), nullptr, 16)));
   }
