@@ -14,6 +14,9 @@ import sys
 ALLOWED = {
     "runtime": set(),
     "console": {"runtime"},
+    # The two machines under the console driver.
+    "terminal": {"runtime", "console"},
+    "browser": {"runtime", "console"},
     "transit": {"runtime"},
     "config": {"runtime", "console", "transit"},
     "screens": {"runtime", "console", "config"},
@@ -23,6 +26,8 @@ ALLOWED = {
     "tools": {"runtime", "transit"},
 }
 LAYERS = set(ALLOWED) - {"tools"}
+# The programs' entry points, which put the layers together: the terminal's and the page's.
+ENTRY_POINTS = {"src/main.cpp", "src/browser/browser_main.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -31,9 +36,11 @@ def layer_of(path, root):
     rel = path.relative_to(root)
     if rel.parts[0] == "tools":
         return "tools"
+    if rel.as_posix() in ENTRY_POINTS:
+        return None  # they put a program together
     if rel.parts[0] == "src" and len(rel.parts) > 2:
         return rel.parts[1]
-    return None  # src/main.cpp and its kind: they put the program together
+    return None
 
 
 def crossings(root):

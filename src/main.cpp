@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "console/console_driver.h"
-#include "console/terminal.h"
-#include "console/terminal_environment.h"
-#include "console/terminal_room.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "runtime/stop.h"
 #include "runtime/version.h"
+#include "terminal/terminal_environment.h"
+#include "terminal/terminal_machine.h"
+#include "terminal/terminal_room.h"
 
 namespace {
 
@@ -68,21 +68,21 @@ int main(int argc, char* argv[]) {
     std::cout << *reply << std::flush;
     return std::cout ? 0 : 1;
   }
-  TerminalSize size;
+  ScreenSize size;
   const TerminalFit fit = terminal_fit(size);
   if (fit == TerminalFit::not_a_terminal) {
     std::cerr << "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n";
     return 0;
   }
   TerminalMachine terminal;
+  ConsoleDriver driver(terminal, running_executable(argv[0] ? argv[0] : "zarnip"));
   if (fit == TerminalFit::too_small) {
     try {
-      if (!wait_for_room(terminal, size)) return 0;  // the player left: nothing was played
+      if (!wait_for_room(driver, terminal, size)) return 0;  // the player left: nothing was played
     } catch (const ProgramStop& stop) {
       return stop.code;  // a stop signal before the quiz began
     }
   }
-  ConsoleDriver driver(terminal, running_executable(argv[0] ? argv[0] : "zarnip"));
   auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
   p->console.platform = &driver;
   const int code = run_zarnip(*p);

@@ -1,5 +1,5 @@
 # The browser edition (the web preset; scripts/build-web.sh): the layers with the browser machine
-# in place of the terminal, and src/web_main.cpp, compiled by Emscripten into zarnip.js and
+# in place of the terminal, and src/browser/browser_main.cpp, compiled by Emscripten into zarnip.js and
 # zarnip.wasm.
 # ZARNIP_TRAILER names the packed trailer (made by a native build's zarnip_pack).
 set(ZARNIP_TRAILER "" CACHE FILEPATH "The packed trailer the page ships")
@@ -7,9 +7,9 @@ if(NOT EXISTS "${ZARNIP_TRAILER}")
   message(FATAL_ERROR "ZARNIP_TRAILER must name the packed trailer (scripts/build-web.sh makes it)")
 endif()
 
-# The layers as the native build has them, on the browser machine (src/console/CMakeLists.txt)
-# in place of the terminal's.
-add_executable(zarnip_web src/web_main.cpp)
+# The layers as the native build has them, on the browser machine (src/browser/) in place of the
+# terminal's.
+add_executable(zarnip_web src/browser/browser_main.cpp)
 target_link_libraries(zarnip_web PRIVATE zarnip_transit zarnip_quiz zarnip_browser)
 zarnip_target_options(zarnip_web)
 set_target_properties(zarnip_web PROPERTIES

@@ -51,13 +51,14 @@ void ConsoleDriver::present(const Frame& frame) {
   present_last();
 }
 
-bool ConsoleDriver::sleep_until(int64_t deadline_ns, bool for_key) {
+bool ConsoleDriver::sleep_until(int64_t deadline_ns, bool for_key, const ScreenSize* size) {
   // A delay looks at the input only when the machine says some may have arrived: the
   // millisecond steps of the animations then cost one wait each.
   bool input_waiting = for_key;
   while (true) {
     present_last();  // repaints after a resize or a stop; moves the blink on
     machine_.check_stop();
+    if (size && machine_.capabilities().size != *size) return decoder_.has_key();
     if (input_waiting)
       read_input();
     else
@@ -124,6 +125,13 @@ int64_t ConsoleDriver::now_ms() {
 TimeOfDay ConsoleDriver::time_of_day() {
   pay_delay();
   return machine_.time_of_day();
+}
+
+ScreenSize ConsoleDriver::wait_key_or_resize(ScreenSize shown) {
+  machine_.check_stop();
+  pay_delay();
+  sleep_until(Machine::forever_ns, true, &shown);
+  return machine_.capabilities().size;
 }
 
 bool ConsoleDriver::monochrome() { return machine_.capabilities().tier == ColourTier::mono; }

@@ -12,7 +12,7 @@
 #include "console/machine.h"
 #include "console/platform.h"
 
-class ConsoleDriver : public Platform {
+class ConsoleDriver final : public Platform {
  public:
   ConsoleDriver(Machine& machine, std::string executable_path);
   ConsoleDriver(const ConsoleDriver&) = delete;
@@ -28,6 +28,10 @@ class ConsoleDriver : public Platform {
   TimeOfDay time_of_day() override;
   bool monochrome() override;
   std::string executable_path() override;
+  // Sleeps until a key code is waiting or the machine's screen is no longer of size `shown`,
+  // for a screen drawn outside the frames (a terminal too small for the console); returns the
+  // size now.
+  ScreenSize wait_key_or_resize(ScreenSize shown);
   void announce(std::string_view text) override { machine_.announce(text); }
   void offer_keys(std::string_view keys) override { machine_.offer_keys(keys); }
 
@@ -43,9 +47,9 @@ class ConsoleDriver : public Platform {
 
   // Sleeps out the delay owed; true when a key ended a wait that a key may end.
   bool pay_delay();
-  // Sleeps until deadline_ns (or, with for_key, until a key waits), serving input and blink
-  // meanwhile; returns whether a key waits.
-  bool sleep_until(int64_t deadline_ns, bool for_key);
+  // Sleeps until deadline_ns (or, with for_key, until a key waits; with a size, until the
+  // screen is no longer of it), serving input and blink meanwhile; returns whether a key waits.
+  bool sleep_until(int64_t deadline_ns, bool for_key, const ScreenSize* size = nullptr);
   // Feeds every byte that is waiting to the decoder and settles a waiting Escape.
   void read_input();
   // Shows the last frame again as the clock and the machine now want it.

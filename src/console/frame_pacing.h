@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/frame_writer.h"
+#include "console/blink.h"
 #include "console/platform.h"
 #include "console/screen.h"
 

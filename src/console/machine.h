@@ -10,14 +10,19 @@
 #include <string_view>
 
 #include "console/colour_tier.h"
-#include "console/frame_writer.h"
 #include "console/platform.h"
+
+// The size of the machine's screen in cells; nothing is shown outside it.
+struct ScreenSize {
+  int columns = screen_columns, rows = screen_rows;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
 
 // What the machine found at start: how it shows colour and glyphs, and its size.
 struct MachineCapabilities {
   ColourTier tier = ColourTier::truecolor;
   bool utf8 = true;
-  TerminalSize size;
+  ScreenSize size;
 };
 
 class Machine {

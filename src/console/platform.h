@@ -1,7 +1,7 @@
 #pragma once
 // The one seam between the program and the machine: keys, clock, delays, presenting the cell
-// buffer, and what the screen says and takes in other forms than cells. The terminal implements
-// it for real; tests use the virtual platform.
+// buffer, and what the screen says and takes in other forms than cells. The console driver
+// implements it over either real machine; tests use the virtual platform.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -13,8 +13,8 @@
 #include "quiz/startup.h"
 #include "runtime/stop.h"
 #include "runtime/version.h"
-#include "screens/key_reader.h"
 #include "screens/reward_animation.h"
+#include "screens/screen_saver.h"
 
 namespace {
 

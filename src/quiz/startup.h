@@ -1,4 +1,5 @@
 #pragma once
+// The quiz's start-up: everything that happens before the first question.
 struct Program;
 
 // The start-up environment: seed, checks, executable path, exit procedure, configuration and

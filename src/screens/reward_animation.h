@@ -1,4 +1,5 @@
 #pragma once
+// The reward for a right answer: the subway car's run across the screen.
 #include "config/palette.h"
 #include "console/console.h"
 #include "runtime/random.h"

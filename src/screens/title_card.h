@@ -1,4 +1,5 @@
 #pragma once
+// The title card's picture: the subway-car emblem.
 #include "config/palette.h"
 #include "console/console.h"
 

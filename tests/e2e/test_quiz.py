@@ -7,6 +7,7 @@ import signal
 import subprocess
 import sys
 import termios
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.checks import Checks, finish, run_tests  # noqa: E402
@@ -190,21 +191,24 @@ def room_shown(t):
 
 def test_smaller_terminals_wait_for_room(exe):
     checks = Checks()
-    # The message names the size found and the size needed, says how to get 25 rows, and asks
-    # the terminal to grow (never narrower than it is); Escape and Ctrl-C leave with 0.
-    for cols, rows, key in ((80, 24, ESC), (200, 20, b"\x03"), (40, 10, ESC)):
+    # The message names the size found and the size needed, says how to get 25 rows where it
+    # has the rows, and asks the terminal to grow (never narrower than it is); Escape and Ctrl-C
+    # leave with 0. Wrapped to the width and cut to the height, the sizes always stay on screen.
+    full = ("Zarnip has to be run in a terminal of at least 80 x 25 characters.",
+            "tmux set status off", "a terminal window: drag its edge", "Press Escape to leave.")
+    for cols, rows, key, shown in ((80, 24, ESC, full), (200, 20, b"\x03", full),
+                                   (40, 10, ESC, full[::3]), (20, 5, ESC, full[:1])):
         how = "%dx%d" % (cols, rows)
+        found = "This one is %d x %d." % (cols, rows)
         with ZarnipTerm(exe, cols=cols, rows=rows) as t:
-            t.wait_for(lambda term: "Press Escape to leave." in room_shown(term),
-                       what="%s: the message" % how)
-            told = t.output.decode(errors="replace")
-            for text in ("Zarnip has to be run in a terminal of at least 80 x 25 characters.",
-                         "This one is %d x %d." % (cols, rows), "tmux set status off",
-                         "a terminal window: drag its edge"):
-                checks.true(text in told, "%s: the message says %r" % (how, text))
-            if rows >= 20:
-                checks.true("This one is %d x %d." % (cols, rows) in room_shown(t),
-                            "%s: the size on the screen" % how)
+            t.wait_for(lambda term: found in room_shown(term), what="%s: the message" % how)
+            time.sleep(0.2)  # nothing more is coming that could scroll it away
+            on_screen = " ".join(" ".join(t.text(r).split()) for r in range(1, rows + 1))
+            for text in shown:
+                checks.true(text in on_screen, "%s: the screen says %r (%r)" % (how, text, on_screen))
+            checks.true(found in on_screen, "%s: the size on the screen" % how)
+            checks.true(all(len(t.text(r).rstrip()) <= cols for r in range(1, rows + 1)),
+                        "%s: no line wider than the terminal" % how)
             grow = b"\x1b[8;25;%dt" % max(cols, 80)
             checks.true(grow in t.output, "%s: asks the terminal to grow (%r)" % (how, grow))
             t.send(key)

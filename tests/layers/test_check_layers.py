@@ -12,10 +12,14 @@ FILES = {
     "src/screens/car.cpp": '#include "config/palette.h"\n#include <vector>\n',
     "src/questions/line.cpp": '#include "transit/lines.h"\n',
     "src/main.cpp": '#include "quiz/program.h"\n',
+    "src/browser/browser_main.cpp": '#include "quiz/program.h"\n#include "browser/machine.h"\n',
+    "src/terminal/room.cpp": '#include "console/key_decoder.h"\n',
     "tools/pack.cpp": '#include "transit/trailer_layout.h"\n#include "data_reader.h"\n',
 }
 CROSSING = {
-    "src/console/terminal.cpp": '#include "quiz/stop.h"\n',
+    "src/terminal/terminal_machine.cpp": '#include "quiz/stop.h"\n',
+    "src/console/driver.cpp": '#include "terminal/frame_writer.h"\n',
+    "src/browser/browser_machine.cpp": '#include "terminal/terminal_io.h"\n',
     "src/screens/reward.cpp": ' #  include "transit/byte_file.h"\n',
     "src/questions/ask.cpp": '#include "console/console.h"\n',
     "src/transit/startup.cpp": '#include "config/palette.h"\n',
@@ -28,7 +32,7 @@ LISTS = {
                       + "".join(f"  {name}\n" for name in (*FILES, *CROSSING)
                                 if not name.startswith("src/console/")),
     "src/console/CMakeLists.txt": "add_library(zarnip_console STATIC\n  console.cpp\n"
-                                  "  terminal.cpp)\n",
+                                  "  driver.cpp)\n",
     "cmake/install.cmake": "add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)\n",
     "tools/launcher/user_copy.cpp": "",
 }

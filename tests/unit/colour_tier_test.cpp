@@ -1,5 +1,3 @@
-#include "console/colour_tier.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +7,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "terminal/colour_choice.h"
+#include "terminal/terminal_environment.h"
 
 namespace {
 

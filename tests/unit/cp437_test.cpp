@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/frame_writer.h"
 #include "runtime/text_split.h"
+#include "terminal/frame_writer.h"
 
 namespace {
 

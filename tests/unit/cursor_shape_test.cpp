@@ -1,5 +1,5 @@
 // The cursor shape's answers among the input, and what puts the shape back.
-#include "console/cursor_shape.h"
+#include "terminal/cursor_shape.h"
 
 #include <gtest/gtest.h>
 

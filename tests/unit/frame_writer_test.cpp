@@ -1,10 +1,11 @@
-#include "console/frame_writer.h"
+#include "terminal/frame_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "console/blink.h"
 #include "console/colour_tier.h"
 #include "console/cp437.h"
 
@@ -17,12 +18,12 @@ struct FrameWriterTest : ::testing::Test {
   bool cursor_visible = false;
 
   std::string send(ColourTier tier = ColourTier::basic16, bool blink_on = true,
-                   TerminalSize size = {}) {
+                   ScreenSize size = {}) {
     return write_frame(shown, Frame{cells, cursor_column, cursor_row, cursor_visible}, tier,
                        blink_on, size);
   }
   // Sends a first frame so that later ones are diffs.
-  void settle(ColourTier tier = ColourTier::basic16, TerminalSize size = {}) {
+  void settle(ColourTier tier = ColourTier::basic16, ScreenSize size = {}) {
     send(tier, true, size);
   }
 };
@@ -212,7 +213,7 @@ TEST_F(FrameWriterTest, BottomRightCellIsFollowedByAnAbsoluteMove) {
 }
 
 TEST_F(FrameWriterTest, ClipsToASmallerTerminal) {
-  const TerminalSize small{40, 10};
+  const ScreenSize small{40, 10};
   settle(ColourTier::basic16, small);
   cell(cells, 40, 1) = {'e', 0x07};  // the terminal's last column: the cursor waits to wrap
   cell(cells, 41, 1) = {'x', 0x07};  // outside: not sent

@@ -46,7 +46,7 @@ def main():
                     'EM_ASYNC_JS(int, g, (), {\n  return chunk.bytes.length;\n});\n')
         got = declared_members(externs_of([sample]))
         assert got == {'zarnip', 'present', 'bytes', 'length'}, got
-    with open(os.path.join(TOP, 'src', 'console', 'web_platform.cpp')) as f:
+    with open(os.path.join(TOP, 'src', 'browser', 'browser_machine.cpp')) as f:
         used = used_members(f.read())
     declared = declared_members(externs_of(sorted(glob.glob(os.path.join(TOP, 'src', '*',
                                                                           '*.cpp')))))

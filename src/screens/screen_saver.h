@@ -1,4 +1,5 @@
 #pragma once
+// Reading a key, with the screen saver that plays while none comes.
 #include "config/palette.h"
 #include "console/console.h"
 #include "runtime/random.h"

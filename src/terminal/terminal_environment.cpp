@@ -1,5 +1,5 @@
 // What this process's environment and the terminfo library say about its terminal.
-#include "console/terminal_environment.h"
+#include "terminal/terminal_environment.h"
 
 #include <curses.h>
 #include <sys/ioctl.h>
@@ -69,7 +69,7 @@ TerminalEnvironment read_terminal_environment() {
   return env;
 }
 
-TerminalFit terminal_fit(TerminalSize& size) {
+TerminalFit terminal_fit(ScreenSize& size) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalFit::not_a_terminal;
   winsize ws{};
   int width = 0, height = 0;
@@ -79,16 +79,16 @@ TerminalFit terminal_fit(TerminalSize& size) {
     if (const char* c = std::getenv("COLUMNS")) width = std::atoi(c);
     if (const char* l = std::getenv("LINES")) height = std::atoi(l);
   }
-  size = TerminalSize{width, height};
+  size = ScreenSize{width, height};
   return width < screen_columns || height < screen_rows ? TerminalFit::too_small
                                                         : TerminalFit::fits;
 }
 
-TerminalSize query_size() {
+ScreenSize query_size() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
-    return TerminalSize{ws.ws_col, ws.ws_row};
-  return TerminalSize{};
+    return ScreenSize{ws.ws_col, ws.ws_row};
+  return ScreenSize{};
 }
 
 MachineCapabilities terminal_capabilities() {

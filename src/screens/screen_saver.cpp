@@ -1,4 +1,4 @@
-#include "screens/key_reader.h"
+#include "screens/screen_saver.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,19 +8,9 @@
 #include <string_view>
 
 #include "console/colour_tier.h"
+#include "console/machine.h"
 #include "console/platform.h"
 #include "console/screen.h"
-
-// How long a blinking cell shows its foreground, and then its background.
-constexpr int64_t blink_half_period_ms = 267;
-
-// True in the half of the blink period that shows the foreground, at monotonic time now_ms.
-bool blink_shows_foreground(int64_t now_ms);
-// The next time the blink phase changes after now_ms.
-int64_t next_blink_change(int64_t now_ms);
-// True when a cell of the screen, or of one row, has the blink bit.
-bool has_blinking_cells(const total_screen_t& cells);
-bool has_blinking_cells(const std::array<pc_char, screen_columns>& row);
 
 // The SGR state of the terminal: default colours, or colour numbers, reverse video, and bold
 // (only the monochrome tier's bright foreground is bold).
@@ -60,12 +50,7 @@ struct ShownScreen {
   bool made_in_blink_on = true;
 };
 
-// The terminal's size in cells; nothing is written outside it.
-struct TerminalSize {
-  int columns = screen_columns, rows = screen_rows;
-};
-
 // The bytes that make the terminal show frame (empty when nothing changed); updates shown. Without
 // utf8 (a locale whose character set is not UTF-8) glyphs beyond ASCII go as their nearest ASCII.
 std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
-                        TerminalSize size, bool utf8 = true);
+                        ScreenSize size, bool utf8 = true);

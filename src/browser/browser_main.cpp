@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "browser/browser_machine.h"
 #include "console/console_driver.h"
-#include "console/web_platform.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "runtime/file_io.h"
@@ -47,7 +47,7 @@ void install_program_file(const std::string& program_path) {
 }  // namespace
 
 int main() {
-  WebMachine page;
+  BrowserMachine page;
   const std::string program_path = page.storage_dir() + "/zarnip";
   ConsoleDriver web(page, program_path);
   install_program_file(program_path);

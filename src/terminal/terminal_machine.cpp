@@ -1,17 +1,23 @@
-#include "console/terminal.h"
+#include "terminal/terminal_machine.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
 
-#include "console/terminal_io.h"
-#include "console/terminal_signals.h"
 #include "console/wall_clock.h"
 #include "runtime/stop.h"
+#include "terminal/terminal_io.h"
+#include "terminal/terminal_signals.h"
 
 namespace {
+
+constexpr int64_t ns_per_ms = 1'000'000;
+// How long a terminal that has stopped reading may hold the exit screen after a stop signal.
+constexpr int64_t stop_grace_ns = 500 * ns_per_ms;
 
 // Forgets what the terminal shows: the next frame paints everything. A function of its own, so
 // that the large temporary lives only when it is needed (a sanitizer prepares the stack for it
@@ -137,3 +143,92 @@ bool TerminalMachine::show(const Frame& frame, bool blink_on) {
 int64_t TerminalMachine::now_ns() { return monotonic_ns(); }
 
 TimeOfDay TerminalMachine::time_of_day() { return local_time_of_day(); }
+
+ssize_t TerminalMachine::write_some(const char* data, size_t size) {
+  const int out = signal_shared.out;
+  if (!blocking_output_) return write(out, data, size);
+  // Standard output blocks, and is the shell's too: it is not made non-blocking. It is written
+  // only when the terminal has room; a stop signal cuts a write that waits for more room short,
+  // and once the stop is under way the grace time does.
+  pollfd room{out, POLLOUT, 0};
+  if (poll(&room, 1, 0) == 0) {
+    errno = EAGAIN;
+    return -1;
+  }
+  if (!stop_thrown_) return write(out, data, size);
+  const WriteTimer timer(stop_seen_ns_ + stop_grace_ns - monotonic_ns());
+  return write(out, data, size);
+}
+
+bool TerminalMachine::send(const std::string& bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0 && !output_dead_ && !output_stalled_) {
+    const ssize_t n = write_some(data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      if (!wait_writable()) break;
+    } else {
+      output_dead_ = true;  // the terminal hung up: stop as if it had said so
+      input_closed_ = true;
+    }
+  }
+  if (left > 0) shown_ = ShownScreen{};  // part of a frame is missing: paint it whole next time
+  return !bytes.empty();
+}
+
+bool TerminalMachine::wait_writable() {
+  while (true) {
+    int64_t deadline = forever_ns;
+    if (signal_shared.stop_signal) {
+      if (!stop_thrown_) return false;  // the frame can wait: the stop goes first
+      const int64_t now = monotonic_ns();
+      if (stop_seen_ns_ == 0) stop_seen_ns_ = now;
+      deadline = stop_seen_ns_ + stop_grace_ns;
+      if (now >= deadline) {
+        output_stalled_ = true;  // the terminal has stopped reading: the rest is lost
+        return false;
+      }
+    }
+    pollfd fds[2] = {{signal_shared.out, POLLOUT, 0}, {signal_shared.wake_read, POLLIN, 0}};
+    const timespec timeout = timespec_of(deadline - monotonic_ns());
+    const int ready = ppoll(fds, 2, deadline == forever_ns ? nullptr : &timeout, nullptr);
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+    if (ready > 0 && fds[0].revents) return true;  // room again, or an error the write will see
+  }
+}
+
+size_t TerminalMachine::read_input(char* buffer, size_t capacity, int64_t& arrived_ms) {
+  while (!input_closed_) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int r = poll(&in, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return 0;
+    if (in.revents & POLLIN) {
+      const ssize_t n = read(STDIN_FILENO, buffer, capacity);
+      if (n > 0) {
+        arrived_ms = monotonic_ns() / ns_per_ms;
+        watch_for_shape(std::string_view(buffer, static_cast<size_t>(n)));
+        return static_cast<size_t>(n);
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;  // another reader took it
+    }
+    // End of input or an error: raw mode has no end-of-file key, so the terminal is gone.
+    input_closed_ = true;
+  }
+  return 0;
+}
+
+bool TerminalMachine::wait(int64_t deadline_ns, bool /*for_input*/) {
+  // Input wakes every wait: its bytes are read with the time they came.
+  pollfd fds[2] = {{input_closed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                   {signal_shared.wake_read, POLLIN, 0}};
+  const timespec timeout = timespec_of(deadline_ns - monotonic_ns());
+  // EINTR needs nothing: the driver looks at everything again.
+  const int ready = ppoll(fds, 2, deadline_ns == forever_ns ? nullptr : &timeout, nullptr);
+  if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+  return ready != 0;  // on an error or a signal, look again
+}

@@ -1,4 +1,4 @@
-#include "console/web_platform.h"
+#include "browser/browser_machine.h"
 
 #include <emscripten.h>
 
@@ -71,7 +71,7 @@ EM_JS(void, web_storage_dir, (char* buffer, int capacity), {
 
 // clang-format on
 
-WebMachine::WebMachine() {
+BrowserMachine::BrowserMachine() {
   // The page's canvas starts as blanks on black: only other cells need sending.
   page_.cells.fill(blank_on_black);
   changes_.reserve(3 * screen_columns * screen_rows);
@@ -80,7 +80,7 @@ WebMachine::WebMachine() {
   storage_dir_ = dir.data();
 }
 
-bool WebMachine::show(const Frame& frame, bool blink_on) {
+bool BrowserMachine::show(const Frame& frame, bool blink_on) {
   changes_.clear();
   for (int row = 1; row <= screen_rows; ++row) {
     for (int column = 1; column <= screen_columns; ++column) {
@@ -109,7 +109,7 @@ bool WebMachine::show(const Frame& frame, bool blink_on) {
   return true;
 }
 
-bool WebMachine::wait(int64_t deadline_ns, bool for_input) {
+bool BrowserMachine::wait(int64_t deadline_ns, bool for_input) {
   const double timeout_ms =
       deadline_ns == forever_ns
           ? -1.0
@@ -117,21 +117,21 @@ bool WebMachine::wait(int64_t deadline_ns, bool for_input) {
   return web_wait(timeout_ms, for_input ? 1 : 0) != 0;
 }
 
-size_t WebMachine::read_input(char* buffer, size_t capacity, int64_t& arrived_ms) {
+size_t BrowserMachine::read_input(char* buffer, size_t capacity, int64_t& arrived_ms) {
   double arrived = 0;
   const int n = web_next_input(buffer, static_cast<int>(capacity), &arrived);
   arrived_ms = static_cast<int64_t>(arrived);
   return static_cast<size_t>(n);
 }
 
-int64_t WebMachine::now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
+int64_t BrowserMachine::now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
-TimeOfDay WebMachine::time_of_day() { return local_time_of_day(); }
+TimeOfDay BrowserMachine::time_of_day() { return local_time_of_day(); }
 
-void WebMachine::announce(std::string_view text) {
+void BrowserMachine::announce(std::string_view text) {
   web_announce(text.data(), static_cast<int>(text.size()));
 }
 
-void WebMachine::offer_keys(std::string_view keys) {
+void BrowserMachine::offer_keys(std::string_view keys) {
   web_offer_keys(keys.data(), static_cast<int>(keys.size()));
 }

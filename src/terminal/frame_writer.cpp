@@ -1,7 +1,8 @@
-#include "console/frame_writer.h"
+#include "terminal/frame_writer.h"
 
 #include <algorithm>
 
+#include "console/blink.h"
 #include "console/cp437.h"
 
 namespace {
@@ -66,24 +67,6 @@ void append_cursor_move(std::string& out, int column, int row) {
 
 }  // namespace
 
-bool blink_shows_foreground(int64_t now_ms) { return (now_ms / blink_half_period_ms) % 2 == 0; }
-
-int64_t next_blink_change(int64_t now_ms) {
-  return (now_ms / blink_half_period_ms + 1) * blink_half_period_ms;
-}
-
-bool has_blinking_cells(const std::array<pc_char, screen_columns>& row) {
-  for (const pc_char& c : row)
-    if (c.attrib & 0x80) return true;
-  return false;
-}
-
-bool has_blinking_cells(const total_screen_t& cells) {
-  for (const auto& row : cells)
-    if (has_blinking_cells(row)) return true;
-  return false;
-}
-
 CellLook look_of(pc_char c, ColourTier tier, bool blink_on) {
   CellLook look;
   look.glyph = c.character == 0 ? ' ' : c.character;
@@ -141,7 +124,7 @@ void start_afresh(std::string& out, ShownScreen& shown) {
 // Draws one cell whose look changed: the cursor hidden, moved there (or over a short gap), the
 // SGR changed where needed, the glyph.
 void write_cell(std::string& out, ShownScreen& shown, const CellLook& want, int column, int row,
-                ColourTier tier, TerminalSize size, bool utf8) {
+                ColourTier tier, ScreenSize size, bool utf8) {
   if (!shown.visibility_known || shown.cursor_visible) {
     out += "\x1b[?25l";  // no cursor flying over the screen while it is drawn
     shown.visibility_known = true;
@@ -167,7 +150,7 @@ void write_cell(std::string& out, ShownScreen& shown, const CellLook& want, int 
 
 // Draws the cells of one row that changed; a row made from the same cells is skipped whole.
 void write_row(std::string& out, ShownScreen& shown, const Frame& frame, int row, int columns,
-               ColourTier tier, bool blink_on, TerminalSize size, bool utf8) {
+               ColourTier tier, bool blink_on, ScreenSize size, bool utf8) {
   auto& made_from = shown.made_from[row - 1];
   const auto& cells = frame.cells[row - 1];
   if (shown.made_from_known[row - 1] && made_from == cells &&
@@ -208,7 +191,7 @@ void place_cursor(std::string& out, ShownScreen& shown, const Frame& frame, int 
 }  // namespace
 
 std::string write_frame(ShownScreen& shown, const Frame& frame, ColourTier tier, bool blink_on,
-                        TerminalSize size, bool utf8) {
+                        ScreenSize size, bool utf8) {
   std::string out;
   if (!shown.valid) start_afresh(out, shown);
   const int columns = std::min(screen_columns, size.columns);

@@ -13,11 +13,11 @@
 
 #include "console/machine.h"
 
-class WebMachine : public Machine {
+class BrowserMachine final : public Machine {
  public:
-  WebMachine();
-  WebMachine(const WebMachine&) = delete;
-  WebMachine& operator=(const WebMachine&) = delete;
+  BrowserMachine();
+  BrowserMachine(const BrowserMachine&) = delete;
+  BrowserMachine& operator=(const BrowserMachine&) = delete;
 
   bool show(const Frame& frame, bool blink_on) override;
   bool screen_kept() override { return page_.valid; }

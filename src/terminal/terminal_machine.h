@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "console/colour_tier.h"
-#include "console/cursor_shape.h"
-#include "console/frame_writer.h"
 #include "console/machine.h"
-#include "console/terminal_environment.h"
+#include "terminal/cursor_shape.h"
+#include "terminal/frame_writer.h"
+#include "terminal/terminal_environment.h"
 
-class TerminalMachine : public Machine {
+class TerminalMachine final : public Machine {
  public:
   // Saves the terminal's settings, enters raw mode and installs the signal handlers.
   TerminalMachine();

@@ -1,4 +1,4 @@
-#include "console/cursor_shape.h"
+#include "terminal/cursor_shape.h"
 
 #include <algorithm>
 #include <cctype>
