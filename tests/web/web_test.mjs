@@ -7,7 +7,9 @@
 // the figures it measured in build-web/web-figures.json. The steps are in journey.mjs, one file
 // each in steps/; what they share in lib/.
 //   node tests/web/web_test.mjs        (ZARNIP_CHROMIUM names another browser, ZARNIP_TRAILER the
-//                                       trailer the site ships: build/trailer.bin)
+//                                       trailer the site ships: build/trailer.bin, ZARNIP_FONT
+//                                       the VGA font; ZARNIP_WEB_SKIP=REGEX leaves out the steps
+//                                       whose titles match, while working on others)
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -23,11 +25,14 @@ const engine = 'chromium';
 
 // Runs the steps in order: a journey step only while the journey before it went through.
 async function runSteps(ctx) {
+  const leftOut = process.env.ZARNIP_WEB_SKIP ? new RegExp(process.env.ZARNIP_WEB_SKIP) : null;
   let broken = null;
   for (const s of STEPS) {
     const here = s.engines ? s.engines[engine] : true;
     if (here !== true) {
       skip(s.title, here || `not in ${engine}`);
+    } else if (leftOut && leftOut.test(s.title)) {
+      skip(s.title, 'left out by ZARNIP_WEB_SKIP');
     } else if (broken && !s.alone) {
       skip(s.title, `the journey stopped at "${broken}"`);
     } else {

@@ -1,6 +1,6 @@
 // Reading the screen a tab shows, and waiting for it to show something.
 export const MESSAGE_A = 'Could not find .EXE file on disk';
-export const BLACK = 0, BLUE = 1, GREEN = 2, RED = 4, WHITE = 15, YELLOW = 14;
+export const BLACK = 0, BLUE = 1, GREEN = 2, RED = 4, BROWN = 6, GREY = 7, LIGHT_GREEN = 10, YELLOW = 14, WHITE = 15;
 
 export const row = (s, r, from = 1, to = 80) => s.text[r - 1].slice(from - 1, to);
 export const cell = (s, col, r) => ({

@@ -1,8 +1,10 @@
 // The page loads and asks its first question, in colour, served with the strict policy.
 import { cpuOver } from '../lib/chromium.mjs';
 import { equal } from '../lib/checks.mjs';
+import { checkPixels } from '../lib/pixels.mjs';
 import { CSP } from '../lib/server.mjs';
-import { BLUE, cell, row, settle, waitForQuestion, YELLOW } from '../lib/screen.mjs';
+import { BLACK, BLUE, BROWN, cell, GREEN, GREY, LIGHT_GREEN, RED, row, settle, waitForQuestion, WHITE,
+  YELLOW } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
 
 export default {
@@ -30,6 +32,9 @@ export default {
     equal(row(s, 1), 'Zarnip 1.01   A Boston Transit Quiz    "S"=set color    Escape to Exit'.padEnd(80), 'the title row');
     equal(cell(s, 60, 1).fg, YELLOW, 'colour: "Escape to Exit" in yellow');
     equal(cell(s, 1, 20).bg, BLUE, 'colour: the question area is blue');
+    // The title card's three lamps (red, brown, green), the car's outline and lights and its
+    // headlight (a full block), the question band and the status lines, as the canvas has them.
+    await checkPixels(tab, 'the first question in colour', { colours: [BLACK, BLUE, GREEN, RED, BROWN, GREY, LIGHT_GREEN, YELLOW, WHITE], blocks: true });
     await shot(tab, 'first-question');
     if (tab.page) {
       await tab.page.setViewportSize({ width: 1920, height: 1080 });

@@ -3,7 +3,8 @@ import fs from 'node:fs';
 
 import { check, equal } from '../lib/checks.mjs';
 import { trailer } from '../lib/paths.mjs';
-import { BLACK, BLUE, cell, configurationShown, MESSAGE_A, questionShown, RED, row, settle, waitFor,
+import { checkPixels } from '../lib/pixels.mjs';
+import { BLACK, BLUE, cell, configurationShown, GREY, MESSAGE_A, questionShown, RED, row, settle, waitFor,
   waitForQuestion, WHITE } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
 
@@ -72,6 +73,7 @@ export default {
     equal(cell(s, 65, 9).bg, BLACK, 'after the reload: no red lamp');
     equal(cell(s, 60, 1).fg, WHITE, 'after the reload: "Escape to Exit" white, not yellow');
     equal(colouredCells(s), 0, 'after the reload: no coloured cell');
+    await checkPixels(tab, 'after the reload, monochrome', { colours: [BLACK, WHITE], only: [BLACK, GREY, WHITE], blocks: true });
     await shot(tab, 'monochrome-after-reload');
     game.asked = 0;
     game.correct = 0;
