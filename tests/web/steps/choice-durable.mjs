@@ -1,5 +1,5 @@
 // A choice is kept the moment the screen shows it: S, then the answer, and a reload 0.3 s after
-// the key, three rounds (N, Y, N). Each write reaches the storage (a transaction asked to be on
+// the key, three rounds (N, Y, N), then a tab closed as soon after Y. Each write reaches the storage (a transaction asked to be on
 // disk) and completes while the configuration screen still shows; each reloaded page shows the
 // answer just given, and the storage holds it alone.
 import fs from 'node:fs';
@@ -10,7 +10,7 @@ import { BLACK, BLUE, cell, configurationShown, sleep, waitFor, waitForQuestion 
 import { storedEntry } from './monochrome-kept.mjs';
 
 export default {
-  title: 'each choice kept over a reload 0.3 s after its key (N, Y, N), stored before the screen changes',
+  title: 'each choice kept over a reload 0.3 s after its key (N, Y, N) and a tab closed as soon, stored before the screen changes',
   async run(ctx) {
     const { tab } = ctx;
     const size = fs.statSync(trailer).size;
@@ -39,5 +39,19 @@ export default {
       const stored = await tab.evaluate(storedEntry, size);
       equal(stored && [stored.keys, stored.record[0]], [['/zarnip/zarnip'], colour ? 1 : 0], `${what}: stored, the program file alone with the colour byte`);
     }
+    // A tab closed 0.3 s after the key: the next tab finds the choice.
+    const closing = await ctx.session.newTab();
+    await closing.goto(ctx.server.url);
+    await waitForQuestion(closing, 0);
+    await closing.press('S');
+    await waitFor(closing, configurationShown, 'the configuration screen');
+    const pressed = Date.now();
+    await closing.press('Y');
+    await sleep(Math.max(0, 300 - (Date.now() - pressed)));
+    await closing.close();
+    const next = await ctx.session.newTab();
+    await next.goto(ctx.server.url);
+    equal(cell(await waitForQuestion(next, 0), 1, 20).bg, BLUE, 'a tab closed 0.3 s after Y: the next tab shows colour');
+    await next.close();
   },
 };
