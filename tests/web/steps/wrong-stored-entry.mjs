@@ -3,11 +3,10 @@
 // quiz plays and S stores the setting, no message A.
 import fs from 'node:fs';
 
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromium, probedTab } from '../lib/chromium.mjs';
 import { chromiumOnly } from '../lib/engines.mjs';
 import { check, equal } from '../lib/checks.mjs';
 import { trailer } from '../lib/paths.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { BLACK, cell, MESSAGE_A, questionShown, row, settle, waitFor, waitForQuestion } from '../lib/screen.mjs';
 
 // Puts entry where the browser file system keeps the program file, as an earlier visit would
@@ -43,10 +42,8 @@ export default {
     const browser = await chromium.launch(ctx.session.launch);
     try {
       for (const c of cases) {
-        const context = await browser.newContext({ viewport: VIEWPORT });
-        await context.addInitScript({ content: probeScript });
-        const page = await context.newPage();
-        const tab = tabOf(page);
+        const { context, tab } = await probedTab(browser);
+        const page = tab.page;
         await page.goto(`${url}not-here`);  // the site's origin, without the program
         await page.evaluate(storeEntry, c.entry);
         await page.goto(url);
