@@ -184,9 +184,11 @@ class FileWrites:
 
 def paste_run(exe, checks, count=1 << 20, limit=60.0):
     """One run: count S keys pasted into the waiting quiz as fast as the terminal takes them,
-    then Escape. Gives (rewrites of the program file, seconds from the Escape to the end, or
-    None when it did not end within `limit` seconds of the paste's start). The program's output
-    meanwhile is read and dropped unseen, as a fast terminal would take it."""
+    then Escape twice, a tenth of a second apart (the first answers the configuration screen,
+    the second ends the quiz). Gives (rewrites of the program file, seconds from the first
+    Escape to the end, or None when it did not end within `limit` seconds of the paste's
+    start). The program's output meanwhile is read and dropped unseen, as a fast terminal would
+    take it."""
     with ZarnipTerm(exe) as t:
         wait_for_question(t)
         writes = FileWrites(t.directory, os.path.basename(t.exe))
@@ -209,13 +211,19 @@ def paste_run(exe, checks, count=1 << 20, limit=60.0):
                 except BlockingIOError:
                     select.select([t.fd], [t.fd], [], 0.05)
             checks.true(sent == len(paste), "the paste took %.1f s and more" % limit)
-            while True:
-                try:
-                    os.write(t.fd, ESC)
-                    break
-                except BlockingIOError:
-                    take_output()
+            def press_escape():
+                while True:
+                    try:
+                        os.write(t.fd, ESC)
+                        return
+                    except BlockingIOError:
+                        take_output()
+            press_escape()
             escaped = time.monotonic()
+            while time.monotonic() - escaped < 0.1:
+                take_output()
+                select.select([t.fd], [], [], 0.005)
+            press_escape()
             while t.running() and time.monotonic() - start < limit:
                 take_output()
                 select.select([t.fd], [], [], 0.005)
