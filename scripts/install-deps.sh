@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh          everything scripts/test.sh runs: the build, GoogleTest,
 #                                    python3-pyte (the e2e tests' terminal emulator), groff (the
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
-#                                    (the Debian package), GNU screen and tmux (the colours
+#                                    and debhelper (the Debian packages), GNU screen and tmux (the colours
 #                                    inside a terminal multiplexer), lintian, desktop-file-utils
 #                                    and appstream (the package's checkers)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
@@ -18,8 +18,8 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make libncurses-dev)
-test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux
-  lintian desktop-file-utils appstream)
+test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev debhelper
+  screen tmux lintian desktop-file-utils appstream)
 web_packages=(emscripten console-data chromium fonts-dejavu-core npm brotli)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
