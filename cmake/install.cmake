@@ -41,6 +41,39 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zarnip_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/zarnip.6.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 
+# Every folder the install puts files in. Before any file goes, the install notes those of them
+# (and of their parents) that do not exist yet in install_folders*.txt beside the manifest, with
+# DESTDIR, added to what earlier installs noted: the uninstall takes them away again when they
+# are left empty, and leaves the folders that were there before.
+set(ZARNIP_INSTALL_FOLDERS ${ZARNIP_GAMES_DIR} ${ZARNIP_PROGRAM_DIR} ${CMAKE_INSTALL_MANDIR}/man6
+    ${CMAKE_INSTALL_DOCDIR}/docs ${CMAKE_INSTALL_DATADIR}/applications
+    ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS icons/zarnip-*.png)
+foreach(icon ${ZARNIP_ICONS})
+  string(REGEX REPLACE ".*zarnip-([0-9]+)\\.png$" "\\1" size ${icon})
+  list(APPEND ZARNIP_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "
+  set(list \"${CMAKE_BINARY_DIR}/install_folders.txt\")
+  if(CMAKE_INSTALL_COMPONENT)
+    set(list \"${CMAKE_BINARY_DIR}/install_folders_\${CMAKE_INSTALL_COMPONENT}.txt\")
+  endif()
+  set(created \"\")
+  if(EXISTS \"\${list}\")
+    file(STRINGS \"\${list}\" created)
+  endif()
+  foreach(folder ${ZARNIP_INSTALL_FOLDERS})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    while(NOT EXISTS \"\${path}\")
+      list(APPEND created \"\${path}\")
+      get_filename_component(path \"\${path}\" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES created)
+  list(JOIN created \"\\n\" text)
+  file(WRITE \"\${list}\" \"\${text}\")
+")
+
 install(TARGETS zarnip_launcher RUNTIME DESTINATION ${ZARNIP_GAMES_DIR})
 install(PROGRAMS ${ZARNIP_PRISTINE} DESTINATION ${ZARNIP_PROGRAM_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/zarnip.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -52,7 +85,6 @@ install(FILES packaging/zarnip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/appl
 install(FILES packaging/invalid.zarnip.zarnip.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES icons/zarnip.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # Every size icons/make-icons.py draws, zarnip-SIZE.png, in the theme's folder of that size.
-file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS icons/zarnip-*.png)
 foreach(icon ${ZARNIP_ICONS})
   string(REGEX REPLACE ".*zarnip-([0-9]+)\\.png$" "\\1" size ${icon})
   install(FILES ${icon} RENAME zarnip.png

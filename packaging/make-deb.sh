@@ -26,7 +26,7 @@ work=$out/deb
 copy=$work/zarnip-$version
 rm -rf "$work"
 mkdir -p "$copy"
-if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
   # The files as they are now, new ones included, without what git ignores (a file deleted but
   # not yet committed stays out).
   (cd "$source" && git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do

@@ -30,6 +30,7 @@ git archive "${tree:-HEAD}" | tar -C "$work/second-build/source" -xf -
 for name in one second-build; do
   src=$top
   [ $name = one ] || src=$work/$name/source
+  mkdir -p "$work/$name"
   cmake -S "$src" -B "$work/$name/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNIP_TESTS=OFF \
     >"$work/$name/configure.log"
   cmake --build "$work/$name/build" -j "$jobs" --target "${targets[@]}" >"$work/$name/build.log" ||

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the attacks from outside on the real program many times and prints a table: attack,
 runs, held. A run holds when every check of it passes (see tests/kit/attacks.py).
 

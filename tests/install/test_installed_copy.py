@@ -92,6 +92,7 @@ def install(root):
     """Installs the build under root/stage with the prefix /usr; returns the stage. As one
     component, so its manifest is not the build's install_manifest.txt of a real install."""
     stage = os.path.join(root, "stage")
+    os.makedirs(os.path.join(stage, "usr", "games"))  # there before, as on any system
     env = dict(os.environ, DESTDIR=stage)
     subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr", "--component", "Unspecified"],
                    env=env, check=True, stdout=subprocess.DEVNULL)
@@ -206,7 +207,8 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         checks.true(("cannot create %s/zarnip" % locked) in err and "Permission denied" in err,
                     "unwritable data directory: message %r" % err)
 
-        # 6. The uninstall takes every installed file and Zarnip's own folders, nothing else.
+        # 6. The uninstall takes every installed file and the folders the install made, not
+        # the folders that were there before.
         manifest = os.path.join(BUILD, "install_manifest_Unspecified.txt")
         subprocess.run([CMAKE, "-DMANIFEST=" + manifest, "-P",
                         os.path.join(SOURCE, "packaging", "uninstall.cmake")],
@@ -214,9 +216,9 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         left = sorted(os.path.relpath(os.path.join(top, name), stage)
                       for top, dirs, files in os.walk(stage) for name in files)
         checks.equal(left, [], "after the uninstall: no file left")
-        for gone in ("usr/libexec/zarnip", "usr/share/doc/zarnip"):
-            checks.true(not os.path.exists(os.path.join(stage, gone)), "after the uninstall: no " + gone)
-        checks.true(os.path.isdir(os.path.join(stage, "usr/games")), "shared folders stay")
+        folders = sorted(os.path.relpath(top, stage) for top, _, _ in os.walk(stage))
+        checks.equal(folders, [".", "usr", "usr/games"],
+                     "after the uninstall: only the folders that were there before")
         checks.true(os.path.isfile(copy), "the uninstall leaves the player's copy")
         finish(checks)
     finally:
