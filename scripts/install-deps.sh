@@ -9,6 +9,7 @@
 #                                    and appstream (the package's checkers)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
 #                                    python3-pil, fonts-dejavu-core
+#   scripts/install-deps.sh graph    graphviz, whose dot draws the layers' graph (README)
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
 #                                    console-data (the VGA font the page draws with), chromium,
 #                                    its font, npm (the lock files bring the rest), brotli (the
@@ -24,6 +25,7 @@ web_packages=(emscripten console-data chromium fonts-dejavu-core npm brotli)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
   pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;
+  graph) wanted=(graphviz) ;;
   web) wanted=("${web_packages[@]}") ;;
   *) wanted=("${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
 esac
