@@ -14,8 +14,8 @@ sanitizer build, its ASAN_OPTIONS and UBSAN_OPTIONS).
 - terminal and mouse reports, whole and split, N times: nothing answered, nothing rewritten;
 - the key decoder's properties on M random inputs (zarnip_fuzz_keys, seeds 1 to 5);
 - the colour write's identity cases (the ConfigWriter unit tests as root), N times;
-- a paste of B S keys (1 MiB) then Escape twice, N times: the end within a second of the first
-  Escape; the rewrites of the program file;
+- a paste of B S keys (1 MiB), then, once it is taken, Escape twice, N times: the end within a
+  second of the first Escape; the rewrites of the program file;
 - the installed launcher (a staged `cmake --install`) run by an ordinary user, N times each: a
   script planted in a shared data directory, root with the user's HOME, a relative HOME, a
   version file of 3 GiB, ten kinds of damage to the copy, a killed run's temporary copy, a
