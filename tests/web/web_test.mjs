@@ -51,7 +51,7 @@ async function main() {
   if (!fs.existsSync(path.join(site, 'zarnip.wasm'))) throw new Error(`no site in ${site}: run scripts/build-web.sh`);
   startShots(path.join(buildWeb, 'screenshots', engine));
   const started = Date.now();
-  // What the site weighs, as the build measured it (scripts/site-sizes.py); the figures are
+  // What the site weighs, as the build measured it (web/tools/site-sizes.py); the figures are
   // Chromium's.
   const figures = engine === 'chromium'
     ? { site: JSON.parse(fs.readFileSync(path.join(buildWeb, 'site-sizes.json'))).site } : null;
