@@ -1,6 +1,9 @@
 #pragma once
 // The whole state of one run, owned by main and passed to every routine that reads it, so a
 // test can build a fresh quiz on the virtual platform.
+#include <cstdint>
+#include <optional>
+
 #include "config/colour_record.h"
 #include "config/palette.h"
 #include "console/console.h"
@@ -18,4 +21,7 @@ struct Program {
   Transit transit;
   ExitState exit;
   Randomizer rng;
+  // The quiz's seed: given before start-up, the same quiz again; otherwise start-up takes one
+  // from the clock and keeps it here, so the quiz can be named.
+  std::optional<uint32_t> seed;
 };

@@ -21,13 +21,14 @@ uint32_t clock_seed() {
 
 }  // namespace
 
-// The start-up environment: seed, checks, executable path, exit procedure, configuration and
-// title card, network tables, trailer loads.
+// The start-up environment: seed (the one given, or the clock's), checks, executable path,
+// exit procedure, configuration and title card, network tables, trailer loads.
 void Initvemo(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
 
-  Randomize(p.rng, clock_seed());
+  if (!p.seed) p.seed = clock_seed();
+  Randomize(p.rng, *p.seed);
 
   // The terminal's fitness, which stands for the system version, was settled by main before
   // the terminal was touched.
