@@ -20,10 +20,14 @@ bool car_wait(Console& c, const CarPacing& pace, int ms) {
   return false;
 }
 
+// With less motion asked for, the car stands at its place through every step of a run (the
+// last step of an arrival, the step before a departure), and the steps keep their waits, so
+// the run lasts as long, the signal changes when it would, and a key ends it as it would.
 bool car_arrives(Console& c, const total_screen_t& car, const CarPacing& pace) {
+  const bool still = c.platform->motion_reduced();
   for (int z = track_right_column; z >= 1; --z) {
     for (int row = track_top_row; row <= track_bottom_row; ++row)
-      copy_arrival_row(car, c.total_SCREEN, z, row);
+      copy_arrival_row(car, c.total_SCREEN, still ? 1 : z, row);
     if (car_wait(c, pace, pace.step_ms(z))) return false;
   }
   return true;
@@ -31,10 +35,11 @@ bool car_arrives(Console& c, const total_screen_t& car, const CarPacing& pace) {
 
 bool car_departs(Console& c, const Palette& palette, const total_screen_t& car,
                  const CarPacing& pace) {
+  const bool still = c.platform->motion_reduced();
   for (int z = 1; z <= track_right_column; ++z) {
     if (z == 20) show_red_aspect(c, palette);
     for (int row = track_top_row; row <= track_bottom_row; ++row)
-      copy_departure_row(car, c.total_SCREEN, z, row);
+      copy_departure_row(car, c.total_SCREEN, still ? 0 : z, row);
     if (car_wait(c, pace, pace.step_ms(z))) return false;
   }
   return true;

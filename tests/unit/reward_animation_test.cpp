@@ -59,8 +59,9 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
     for (char ch : text) cell(s, column++, row) = pc_char{static_cast<uint8_t>(ch), attrib};
   }
 
-  // The screen as it must be shown at virtual time t of the run.
-  total_screen_t expected_at(int64_t t) const {
+  // The screen as it must be shown at virtual time t of the run; with still, as the player who
+  // asked for less motion sees it: the car standing in its place all along.
+  total_screen_t expected_at(int64_t t, bool still = false) const {
     const RewardCase& c = GetParam();
     total_screen_t s = before;
     // The sign and the green signal.
@@ -96,6 +97,9 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
         for (int row : {15, 16}) paint(s, 65, row, "  ", 0x0F);
       }
     }
+    if (still)
+      for (int row = 7; row <= 17; ++row)
+        for (int column = 1; column <= 55; ++column) cell(s, column, row) = cell(car, column, row);
     return s;
   }
 };
@@ -133,6 +137,26 @@ TEST_P(RewardAnimationTest, ShowsEachStepOnScheduleThenPutsEverythingBack) {
   ASSERT_EQ(platform.keys.size(), 3u);
   EXPECT_EQ(platform.keys[0].code, '7');
   EXPECT_EQ(platform.keys[2].code, 72);
+}
+
+// Less motion: every frame as on the same schedule, the signal and the sign as they would be, but
+// the car never leaves its place; and the run lasts as long.
+TEST_P(RewardAnimationTest, UnderLessMotionTheCarStandsStillOnTheSameSchedule) {
+  const RewardCase& c = GetParam();
+  platform.still = true;
+  subway_car(p.console, p.palette, p.rng);
+  const int64_t stop = c.colour ? 0 : 500 + c.stop_draw;
+  EXPECT_EQ(platform.now, 1100 + stop);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().at, 1100 + stop - 1);
+  for (const Shown& shown : frames) {
+    const total_screen_t expected = expected_at(shown.at, true);
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_EQ(cell(shown.cells, column, row), cell(expected, column, row))
+            << "at " << shown.at << " ms, cell (" << column << ", " << row << ")";
+  }
+  EXPECT_TRUE(p.console.total_SCREEN == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochromeStops, RewardAnimationTest,
