@@ -690,7 +690,7 @@ async function touchPlayer(launch, url, judge) {
     await shot(page, 'phone-monochrome');
 
     step('by taps: Escape shows the score box, Enter starts a new quiz');
-    await tap('Escape: end the quiz');
+    await tap('Esc: end the quiz');
     s = await waitFor(page, (x) => row(x, 12).includes('Your score is'), 'the score box');
     await checkSpokenText(page, 'Zarnip. Your score is 0 Percent.', 'the score box');
     b = await bar();
