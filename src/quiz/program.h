@@ -20,7 +20,10 @@ struct Program {
   Quiz quiz;
   Transit transit;
   ExitState exit;
-  Randomizer rng;
+  Randomizer rng;  // the questions' draws
+  // The pictures' draws (the screen saver, the reward's stop): apart from the questions', so a
+  // seed's questions stay the same however long the player idles and in either colour setting.
+  Randomizer pictures;
   // The quiz's seed: given before start-up, the same quiz again; otherwise start-up takes one
   // from the clock and keeps it here, so the quiz can be named.
   std::optional<uint32_t> seed;

@@ -29,6 +29,7 @@ void Initvemo(Program& p) {
 
   if (!p.seed) p.seed = clock_seed();
   Randomize(p.rng, *p.seed);
+  Randomize(p.pictures, ~*p.seed);
 
   // The terminal's fitness, which stands for the system version, was settled by main before
   // the terminal was touched.

@@ -52,6 +52,9 @@ def test_a_seed_starts_its_own_quiz(exe):
     first = play_seeded(exe, ("--seed", "4021"), 3)
     checks.equal(play_seeded(exe, ("--seed=4021", "--frob"), 3), first, "the same seed again")
     checks.true(play_seeded(exe, ("--seed", "4022"), 3) != first, "another seed, another quiz")
+    # The reward's stop draws in monochrome only: the questions draw apart from the pictures.
+    checks.equal(play_seeded(exe, ("--seed", "4021"), 6, no_color=True)[:3], first,
+                 "the same seed in monochrome")
     finish(checks)
 
 

@@ -25,10 +25,10 @@ def transcript_entry(rows, key):
     return {"rows": [row.rstrip() for row in rows], "key": key}
 
 
-def play_seeded(exe, seed_args, count):
+def play_seeded(exe, seed_args, count, no_color=False):
     """Plays `count` answers of the quiz that seed_args (e.g. ("--seed", "7")) start."""
     transcript = []
-    with ZarnipTerm(exe, args=seed_args) as t:
+    with ZarnipTerm(exe, args=seed_args, no_color=no_color) as t:
         for answered in range(count):
             wait_for_question(t, asked=answered)
             choices = count_choices(t)
