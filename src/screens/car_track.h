@@ -32,6 +32,5 @@ void recolour_body(total_screen_t& car, uint8_t attrib);
 
 // Arrival step z (55 down to 1), one row: picture cells z..55 go to screen columns 1..56-z.
 void copy_arrival_row(const total_screen_t& car, total_screen_t& screen, int z, int row);
-// Departure step z (1 to 55; 0: the car still in place), one row: screen column c (z+1..55)
-// takes picture cell c-z.
+// Departure step z (1 to 55), one row: screen column c (z+1..55) takes picture cell c-z.
 void copy_departure_row(const total_screen_t& car, total_screen_t& screen, int z, int row);

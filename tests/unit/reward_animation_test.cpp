@@ -60,7 +60,8 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
   }
 
   // The screen as it must be shown at virtual time t of the run; with still, as the player who
-  // asked for less motion sees it: the car standing in its place all along.
+  // asked for less motion sees it: the track as it was until the arrival's last step, then the
+  // car in its place until the departure's last step, then the track as the car leaves it.
   total_screen_t expected_at(int64_t t, bool still = false) const {
     const RewardCase& c = GetParam();
     total_screen_t s = before;
@@ -81,6 +82,7 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
     const int64_t stop = c.colour ? 0 : 500 + c.stop_draw;
     if (t < 550) {  // arrival step z shows picture columns z..55 at the left edge
       const int z = 55 - static_cast<int>(t / 10);
+      if (still && z != 1) return s;
       for (int row = 7; row <= 17; ++row)
         for (int column = 1; column <= 56 - z; ++column)
           cell(s, column, row) = cell(car, column + z - 1, row);
@@ -88,18 +90,16 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
       for (int row = 7; row <= 17; ++row)
         for (int column = 1; column <= 55; ++column) cell(s, column, row) = cell(car, column, row);
     } else {  // departure step z
-      const int z = 1 + static_cast<int>((t - 550 - stop) / 10);
+      const int moved = 1 + static_cast<int>((t - 550 - stop) / 10);
+      const int z = still && moved != 55 ? 0 : moved;
       for (int row = 7; row <= 17; ++row)
         for (int column = 1; column <= 55; ++column)
           cell(s, column, row) = cell(car, column > z ? column - z : 1, row);
-      if (c.colour && z >= 20) {
+      if (c.colour && moved >= 20) {
         for (int row : {9, 10}) paint(s, 65, row, "  ", 0x4F);
         for (int row : {15, 16}) paint(s, 65, row, "  ", 0x0F);
       }
     }
-    if (still)
-      for (int row = 7; row <= 17; ++row)
-        for (int column = 1; column <= 55; ++column) cell(s, column, row) = cell(car, column, row);
     return s;
   }
 };
@@ -139,9 +139,9 @@ TEST_P(RewardAnimationTest, ShowsEachStepOnScheduleThenPutsEverythingBack) {
   EXPECT_EQ(platform.keys[2].code, 72);
 }
 
-// Less motion: every frame as on the same schedule, the signal and the sign as they would be, but
-// the car never leaves its place; and the run lasts as long.
-TEST_P(RewardAnimationTest, UnderLessMotionTheCarStandsStillOnTheSameSchedule) {
+// Less motion: the car never moves, it appears and goes; the signal and the sign change when they
+// would, and the run lasts as long.
+TEST_P(RewardAnimationTest, UnderLessMotionTheCarAppearsAndGoesOnTheSameSchedule) {
   const RewardCase& c = GetParam();
   platform.still = true;
   subway_car(p.console, p.palette, p.rng);
