@@ -117,7 +117,7 @@
     keyBar.replaceChildren(...Array.from(keys, (key) => {
       const button = document.createElement('button');
       button.type = 'button';
-      const [label, name] = LABELS[key] || [key, `Answer ${key}`];
+      const [label, name] = LABELS[key] || [key, `${key}: answer`];
       button.textContent = label;
       button.setAttribute('aria-label', name);
       button.dataset.key = key;

@@ -8,3 +8,5 @@ export const buildWeb = path.join(root, 'build-web');
 export const site = path.join(buildWeb, 'site');
 // The trailer the site ships (the native build's).
 export const trailer = process.env.ZARNIP_TRAILER || path.join(root, 'build', 'trailer.bin');
+// The terminal edition of the same build, for the steps that compare the two.
+export const nativeProgram = process.env.ZARNIP_NATIVE || path.join(path.dirname(trailer), 'zarnip');
