@@ -2,7 +2,7 @@
 // then on the files come from that store. A new site (another version) fills a store of its own
 // and waits until the page tells it to take over, between quizzes; it then replaces the store,
 // and the page loads again, all of it from the new one.
-// web/make-site.py fills in the version and the list of files as the site is built.
+// web/tools/make-site.py fills in the version and the list of files as the site is built.
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = [@FILES@];

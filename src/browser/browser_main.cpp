@@ -26,7 +26,7 @@
 // Copies the page's ?seed= text into buffer; gives its length in bytes, -1 when the page has none
 // (a text longer than the buffer is cut and its whole length given).
 EM_JS(int, web_seed_text, (char* buffer, int capacity), {
-  const text = Module.zarnip.seed;
+  const text = Module['zarnip']['seed'];
   if (text === null || text === undefined) return -1;
   stringToUTF8(text, buffer, capacity);
   return lengthBytesUTF8(text);
@@ -35,12 +35,12 @@ EM_JS(int, web_seed_text, (char* buffer, int capacity), {
 // Tells the page whether a quiz is being played or one has ended; after one, the seed it was
 // played from (-1: none known).
 EM_JS(void, web_between_quizzes, (int between, double seed), {
-  Module.zarnip.between(between !== 0, seed < 0 ? null : seed);
+  Module['zarnip']['between'](between !== 0, seed < 0 ? null : seed);
 });
 
 // Says text outside the console, in the page's notice.
 EM_JS(void, web_tell, (const char* text), {
-  Module.zarnip.tell(UTF8ToString(text));
+  Module['zarnip']['tell'](UTF8ToString(text));
 });
 
 // clang-format on
