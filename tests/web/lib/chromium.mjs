@@ -67,11 +67,12 @@ export async function startChromium() {
   };
 }
 
-// A browser of its own with a page that has the probe, for body(page, context).
-export async function inOwnBrowser(launch, body) {
+// A browser of its own with a page that has the probe, for body(page, context); options go to
+// its context (reducedMotion, say).
+export async function inOwnBrowser(launch, body, options = {}) {
   const browser = await chromium.launch(launch);
   try {
-    const context = await browser.newContext({ viewport: VIEWPORT });
+    const context = await browser.newContext({ viewport: VIEWPORT, ...options });
     await context.addInitScript({ content: probeScript });
     return await body(await context.newPage(), context);
   } finally {

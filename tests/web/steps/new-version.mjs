@@ -4,10 +4,9 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
-import { check, equal } from '../lib/checks.mjs';
+import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
+import { equal } from '../lib/checks.mjs';
 import { site } from '../lib/paths.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { startServer } from '../lib/server.mjs';
 import { row, waitFor, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
@@ -22,64 +21,66 @@ const versionShown = () => caches.keys().then((stores) => ({
     document.getElementById('update').textContent,
 }));
 
+// Plays the old version while the new one arrives, then takes it at the score box.
+async function play(page, server) {
+  const tab = tabOf(page);
+  await page.goto(server.url);
+  await waitForQuestion(tab, 0);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+  const before = await page.evaluate(versionShown);
+  equal(before.stores.length, 1, 'the first visit: one store');
+
+  // The new version: another page, and a worker of another version.
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const version = /const VERSION = '([^']*)'/.exec(worker)[1];
+  server.replaced.set('index.html', fs.readFileSync(path.join(site, 'index.html'), 'utf8').replace('<head>', `<head>\n${MARK}`));
+  server.replaced.set('sw.js', worker.replace(`'${version}'`, `'${version}-new'`));
+  await page.evaluate(async () => {
+    window.sameDocument = true;
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    for (let i = 0; i < 200 && !registration.waiting; i++) await new Promise((r) => setTimeout(r, 50));
+  });
+  await page.keyboard.press('1');
+  await waitForQuestion(tab, 1);
+  let now = await page.evaluate(versionShown);
+  equal(now.offer, false, 'during the quiz: no offer');
+  equal(await page.evaluate(() => window.sameDocument === true), true, 'during the quiz: the page is not reloaded');
+  equal(now.stores.length, 2, 'the new version stored beside the one in use');
+
+  // A reload during the quiz still plays the version in use, all of it.
+  await page.reload();
+  await waitForQuestion(tab, 0);
+  now = await page.evaluate(versionShown);
+  equal(now.page, false, 'a reload: the page of the version in use');
+
+  await page.keyboard.press('Escape');
+  await waitFor(tab, (s) => row(s, 12).includes('Your score is'), 'the score box');
+  await page.waitForFunction(() => !document.getElementById('update').hidden, null, { timeout: 5000 });
+  now = await page.evaluate(versionShown);
+  equal(now.offer, 'A new version is ready: reload', 'the score box offers the new version');
+  await shot(tab, 'new-version-offered');
+  await Promise.all([page.waitForEvent('load', { timeout: 10000 }), page.click('#update')]);
+  await waitForQuestion(tab, 0);
+  now = await page.evaluate(versionShown);
+  equal(now.page, true, 'after the reload: the new page');
+  equal(now.stores, [`zarnip-${version}-new`], 'after the reload: the new store alone');
+  equal(now.offer, false, 'nothing more to offer');
+}
+
+// Why the other engines leave the step out.
+const ALONE = 'a browser of its own through playwright, whose service worker it updates';
+
 export default {
   title: 'a new version waits for the score box: offered there, never forced during a quiz, loaded whole',
   alone: true,
-  engines: { chromium: true },
+  engines: { chromium: true, firefox: ALONE, webkit: ALONE },
   async run(ctx) {
     // A server of its own, whose files can be changed under the running page.
     const server = await startServer(site);
-    const browser = await chromium.launch(ctx.session.launch);
     try {
-      const context = await browser.newContext({ viewport: VIEWPORT });
-      await context.addInitScript({ content: probeScript });
-      const page = await context.newPage();
-      const tab = tabOf(page);
-      await page.goto(server.url);
-      await waitForQuestion(tab, 0);
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
-      const before = await page.evaluate(versionShown);
-      equal(before.stores.length, 1, 'the first visit: one store');
-
-      // The new version: another page, and a worker of another version.
-      const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
-      const version = /const VERSION = '([^']*)'/.exec(worker)[1];
-      server.replaced.set('index.html', fs.readFileSync(path.join(site, 'index.html'), 'utf8').replace('<head>', `<head>\n${MARK}`));
-      server.replaced.set('sw.js', worker.replace(`'${version}'`, `'${version}-new'`));
-      await page.evaluate(async () => {
-        window.sameDocument = true;
-        const registration = await navigator.serviceWorker.getRegistration();
-        await registration.update();
-        for (let i = 0; i < 200 && !registration.waiting; i++) await new Promise((r) => setTimeout(r, 50));
-      });
-      await page.keyboard.press('1');
-      await waitForQuestion(tab, 1);
-      let now = await page.evaluate(versionShown);
-      equal(now.offer, false, 'during the quiz: no offer');
-      equal(await page.evaluate(() => window.sameDocument === true), true, 'during the quiz: the page is not reloaded');
-      equal(now.stores.length, 2, 'the new version stored beside the one in use');
-
-      // A reload during the quiz still plays the version in use, all of it.
-      await page.reload();
-      await waitForQuestion(tab, 0);
-      now = await page.evaluate(versionShown);
-      equal(now.page, false, 'a reload: the page of the version in use');
-
-      await page.keyboard.press('Escape');
-      await waitFor(tab, (s) => row(s, 12).includes('Your score is'), 'the score box');
-      await page.waitForFunction(() => !document.getElementById('update').hidden, null, { timeout: 5000 });
-      now = await page.evaluate(versionShown);
-      equal(now.offer, 'A new version is ready: reload', 'the score box offers the new version');
-      await shot(tab, 'new-version-offered');
-      await Promise.all([page.waitForEvent('load', { timeout: 10000 }), page.click('#update')]);
-      await waitForQuestion(tab, 0);
-      now = await page.evaluate(versionShown);
-      equal(now.page, true, 'after the reload: the new page');
-      equal(now.stores, [`zarnip-${version}-new`], 'after the reload: the new store alone');
-      equal(now.offer, false, 'nothing more to offer');
-      await context.close();
+      await inOwnBrowser(ctx.session.launch, (page) => play(page, server));
     } finally {
-      await browser.close();
       await server.stop();
     }
   },

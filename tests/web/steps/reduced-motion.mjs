@@ -1,23 +1,21 @@
 // A player who asked for less motion (prefers-reduced-motion): a right answer's reward lasts as
 // long, its sign and signal show, but the car never moves: it is only ever in its place or gone.
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
 import { check } from '../lib/checks.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { cardSignature, row, waitFor, waitForQuestion } from '../lib/screen.mjs';
 
 // The track the car runs on, rows 7 to 17 and columns 1 to 55, as text and colours.
 const track = (s) => s.text.slice(6, 17).map((t, i) => t.slice(0, 55) + s.colours[6 + i].slice(0, 110)).join('\n');
 
+// Why the other engines leave the step out.
+const ALONE = 'a browser of its own through playwright, whose context asks for reduced motion';
+
 export default {
   title: 'less motion asked for: the reward keeps its time and its sign, the car never moves',
   alone: true,
-  engines: { chromium: true },
+  engines: { chromium: true, firefox: ALONE, webkit: ALONE },
   async run(ctx) {
-    const browser = await chromium.launch(ctx.session.launch);
-    try {
-      const context = await browser.newContext({ viewport: VIEWPORT, reducedMotion: 'reduce' });
-      await context.addInitScript({ content: probeScript });
-      const page = await context.newPage();
+    await inOwnBrowser(ctx.session.launch, async (page) => {
       const tab = tabOf(page);
       await page.goto(ctx.server.url);
       let s = await waitForQuestion(tab, 0);
@@ -43,9 +41,6 @@ export default {
       const ms = back < 0 ? -1 : frames[back].t - key;
       check(ms >= 1090 && ms < 2500, `the reward lasts about 1.10 s (${ms.toFixed(0)} ms)`);
       console.log(`   less motion: the reward ${(ms / 1000).toFixed(3)} s, ${tracks.size} pictures of the track`);
-      await context.close();
-    } finally {
-      await browser.close();
-    }
+    }, { reducedMotion: 'reduce' });
   },
 };
