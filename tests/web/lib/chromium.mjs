@@ -9,7 +9,8 @@ import { buildWeb, testPackages } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 import { sleep } from './screen.mjs';
 
-export const { chromium } = createRequire(testPackages)('playwright-core');
+// playwright-core as the web build installed it (npm ci in build-web/test-node/).
+export const { chromium } = createRequire(path.join(testPackages, 'package.json'))('playwright-core');
 
 function findChromium() {
   if (process.env.ZARNIP_CHROMIUM) return process.env.ZARNIP_CHROMIUM;
@@ -81,11 +82,12 @@ export async function probedTab(browser, options = {}, ...scripts) {
   return { context, tab: tabOf(await context.newPage()) };
 }
 
-// A browser of its own with a page that has the probe, for body(page, context).
-export async function inOwnBrowser(launch, body) {
+// A browser of its own with a page that has the probe, for body(page, context); options go to
+// its context (reducedMotion, say).
+export async function inOwnBrowser(launch, body, options = {}) {
   const browser = await chromium.launch(launch);
   try {
-    const { context, tab } = await probedTab(browser);
+    const { context, tab } = await probedTab(browser, options);
     return await body(tab.page, context);
   } finally {
     await browser.close();

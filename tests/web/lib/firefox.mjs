@@ -7,7 +7,7 @@ import path from 'node:path';
 import { buildWeb, testPackages } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 
-const puppeteer = createRequire(testPackages)('puppeteer-core');
+const puppeteer = createRequire(path.join(testPackages, 'package.json'))('puppeteer-core');
 
 export const VIEWPORT = { width: 1280, height: 760 };
 
