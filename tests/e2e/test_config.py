@@ -10,10 +10,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.attacks import paste_run  # noqa: E402
 from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.install import build_of, trailer_size  # noqa: E402
 from kit.quiz import wait_for_question  # noqa: E402
 from kit.term import ESC, ZarnipTerm  # noqa: E402
 
-TRAILER = 44955
+TRAILER = trailer_size(build_of(sys.argv[1]))
 WHITE, BLACK, BLUE, RED = 15, 0, 1, 4
 
 
@@ -216,10 +217,4 @@ def test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_no_makes_the_screen_and_the_stored_setting_monochrome,
-               test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome,
-               test_a_second_running_copy_is_unaffected,
-               test_a_file_put_at_the_path_after_start_up_is_not_written,
-               test_a_read_only_executable_stops_at_start_up_with_message_a,
-               test_a_paste_of_s_rewrites_at_most_once_and_escape_still_ends],
-              sys.argv[1])
+    run_tests(sys.argv[1])

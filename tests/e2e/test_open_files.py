@@ -41,4 +41,4 @@ def test_only_the_lookup_handles_stay_open(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_only_the_lookup_handles_stay_open], sys.argv[1])
+    run_tests(sys.argv[1])

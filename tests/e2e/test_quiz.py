@@ -336,9 +336,4 @@ def test_a_fatal_run_time_error_reports_below_the_score(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_fixed_layout_cell_by_cell, test_trivia_answered_right_then_escape_shows_the_score,
-               test_escape_at_once_scores_nothing, test_no_color_draws_monochrome,
-               test_not_a_terminal_says_so_in_one_line, test_smaller_terminals_wait_for_room,
-               test_signals_from_outside_end_through_the_exit_screen,
-               test_junk_keys_and_floods_are_ignored,
-               test_a_fatal_run_time_error_reports_below_the_score], sys.argv[1])
+    run_tests(sys.argv[1])

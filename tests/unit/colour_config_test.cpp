@@ -356,7 +356,7 @@ TEST_F(ConfigTest, TheReplacementKeepsModeLinksAndOpenHandles) {
   EXPECT_EQ(f.stored_config().color, 0);
   auto new_bytes = f.bytes();
   ASSERT_EQ(new_bytes.size(), old_bytes.size());
-  new_bytes[new_bytes.size() - 44955] = 1;
+  new_bytes[new_bytes.size() - trailer::config_offset] = 1;
   EXPECT_EQ(new_bytes, old_bytes) << "only byte 0 of the record changed";
 
   std::vector<uint8_t> seen(old_bytes.size());
@@ -422,7 +422,7 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
       {"the record changed in place",
        [](const FixtureExecutable& f) {
          std::fstream out(f.path(), std::ios::binary | std::ios::in | std::ios::out);
-         out.seekp(-44955 + 1, std::ios::end);
+         out.seekp(-trailer::config_offset + 1, std::ios::end);
          out.put('\x07');
        }},
   };
@@ -434,7 +434,7 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
     const std::string before = bytes_of(f.path());
     const ino_t inode = inode_of(f.path());
     // An answer the file at the path does not hold already, so that a write is due.
-    const bool holds_colour = before[before.size() - 44955] != 0;
+    const bool holds_colour = before[before.size() - trailer::config_offset] != 0;
     const auto [how, asked] = configure({static_cast<uint8_t>(holds_colour ? 'n' : 'y'), 'x'});
     EXPECT_EQ(how, "halt(0)");
     EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
@@ -519,7 +519,7 @@ TEST(ConfigWriter, AKillAtAnyStepLeavesTheOldFileOrTheNewOne) {
     ASSERT_EQ(::chmod(f.path().c_str(), 0750), 0);
     const auto old_bytes = f.bytes();
     auto new_bytes = old_bytes;
-    new_bytes[new_bytes.size() - 44955] = 0;
+    new_bytes[new_bytes.size() - trailer::config_offset] = 0;
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
