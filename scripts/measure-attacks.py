@@ -198,9 +198,16 @@ class Target:
             self._install.close()
 
 
+class Tally:
+    """What a trial that counts its own runs gives (each quiz of a trial that starts ten, say)."""
+
+    def __init__(self, runs, held, figure=None):
+        self.runs, self.held, self.figure = runs, held, figure
+
+
 class Attack:
     """One row. trials(target) yields (name, run): run(checks) tries the attack once, adds what
-    went wrong to checks and may give a figure; held(figure) must also hold. note(figures) says
+    went wrong to checks and may give a figure (or a Tally); held(figure) must also hold. note(figures) says
     what the figures were. A trial of a row with once=True counts as weight(target) runs and
     is not repeated each round."""
 
@@ -230,10 +237,15 @@ def measure(attack, target):
     for _ in range(1 if attack.once else target.args.rounds):
         for name, run in attack.trials(target):
             ok, figure = attempt(run)
-            ok = ok and figure is not False and attack.held(figure)
             weight = attack.weight(target)
-            runs += weight
-            held += weight if ok else 0
+            if isinstance(figure, Tally):
+                runs += figure.runs
+                held += figure.held
+                figure = figure.figure
+            else:
+                ok = ok and figure is not False and attack.held(figure)
+                runs += weight
+                held += weight if ok else 0
             if figure is not None and figure is not False:
                 figures.append(figure)
             if not ok and name:
@@ -414,6 +426,36 @@ def multiplexer_trials(multiplexer):
     return trials
 
 
+def sibling_trials(quizzes, apart):
+    def trials(target):
+        def run(checks):
+            refused = hostile.sibling_saves_run(target.exe, checks, quizzes, apart)
+            return Tally(quizzes, quizzes - refused if refused is not None else 0, refused)
+        yield None, run
+    return trials
+
+
+def renewed_copy_trials(target):
+    """A quiz started by the launcher, its copy renewed by another start of the launcher (the
+    copy was found writable by others), then S in the quiz: the choice is stored."""
+    inst = target.install
+
+    def run(checks):
+        home, data, copy, ok = inst.first_run()
+        checks.true(ok, "the first run played")
+        env = {"HOME": home, "XDG_DATA_HOME": None}
+        with ZarnipTerm(inst.launcher, copy=False, env=env, before_exec=inst.become) as t:
+            hostile.wait_for_question(t)
+            os.chmod(copy, 0o777)
+            inode = os.stat(copy).st_ino
+            code, err = inst.run(HOME=home)
+            checks.true(inst.played(code, err) and os.stat(copy).st_ino != inode,
+                        "the copy renewed while the quiz runs")
+            checks.true(hostile.save_colour(t, "n"), "S then N: no message A")
+            checks.equal(read(copy)[-target.trailer], 0, "monochrome stored in the renewed copy")
+    yield None, run
+
+
 def cursor_shape_trials(target):
     for answer, reset in hostile.CURSOR_SHAPE_ANSWERS:
         yield repr(answer), lambda checks, answer=answer, reset=reset: hostile.cursor_shape_run(
@@ -451,6 +493,12 @@ ATTACKS = [
     launcher_row("a rebuild under the same version reaches the player", rebuild),
     Attack("bash put at the program's path after start-up, then S: message A, bash untouched",
            swapped_program_trials),
+    Attack("two quizzes on one file, each saving in turn: every choice stored, no message A",
+           sibling_trials(2, 0.1), note=lambda figures: "refused: %d" % sum(figures)),
+    Attack("ten quizzes on one file started 100 ms apart, each saving: every choice stored",
+           sibling_trials(10, 0.1), note=lambda figures: "refused: %d" % sum(figures)),
+    Attack("launcher: the copy renewed while a quiz runs, then S: the choice stored",
+           renewed_copy_trials),
     Attack("inside screen under COLORTERM=truecolor: the colours of a plain terminal",
            multiplexer_trials("screen"),
            note=lambda figures: "cells in other colours: max %d of 2,000" % max(figures) if figures else None),

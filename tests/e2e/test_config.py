@@ -128,19 +128,26 @@ def test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome(exe):
             finish(checks, t)
 
 
-def test_a_second_running_copy_is_unaffected(exe):
+def test_quizzes_on_one_file_each_keep_their_choice(exe):
+    """Two quizzes on one file, each saving in turn: every save is written and the last choice
+    wins, for the quiz whose file a sibling replaced too."""
     checks = Checks()
     with Copy(exe) as copy:
         with copy.run() as first, copy.run() as second:
             started(first)
             started(second)
-            configure(first, "n")
-            # The second started from the file the first has replaced since: it writes nothing.
-            refused_write(second, "y", checks, "the second")
-            first.send(ESC)
-            checks.equal(first.wait_exit(), 0, "exit code")
-            first.wait_text("Your score is 0 Percent", row=12)
-            checks.equal(record(copy.path)[0], 0, "the first answer stays")
+            for t, answer, what in ((first, "n", "the first"), (second, "y", "the second"),
+                                    (first, "n", "the first again")):
+                configure(t, answer)
+                checks.true("Could not find" not in t.text(1), what + ": no message A")
+                checks.equal(record(copy.path)[0], 1 if answer == "y" else 0,
+                             what + ": its choice stored")
+                checks.equal(t.cell(1, 20).bg, BLUE if answer == "y" else BLACK,
+                             what + ": its choice shown")
+            for t, what in ((first, "the first"), (second, "the second")):
+                t.send(ESC)
+                checks.equal(t.wait_exit(), 0, what + ": exit code")
+                t.wait_text("Your score is 0 Percent", row=12)
             checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
             finish(checks, second)
 

@@ -1,8 +1,8 @@
 """Runs from outside that the end-to-end tests make once and scripts/measure-attacks.py many
 times: a signal, a stalled terminal and a signal (also one the program cannot open again, as
 after su), terminal reports typed into the quiz, a paste of S, the quiz inside a terminal
-multiplexer, a terminal that answers the cursor-shape question. Each run adds what went wrong to
-a Checks."""
+multiplexer, a terminal that answers the cursor-shape question, quizzes on one file saving in
+turn. Each run adds what went wrong to a Checks."""
 
 import ctypes
 import errno
@@ -15,6 +15,7 @@ import struct
 import termios
 import time
 
+from kit.install import build_of, trailer_size
 from kit.quiz import wait_for_question
 from kit.term import (CURSOR_SHAPE_QUERY, ESC, InMultiplexer, ZarnipTerm, copy_executable,
                        cursor_shape_reset)
@@ -326,3 +327,50 @@ def cursor_shape_run(exe, answer, reset, checks, before):
         checks.true(t.output.endswith(b"\x1b[0m" + reset + b"\x1b[?25h"),
                     "%s: shape put back as %r" % (how, reset))
         checks.equal(t.settings(), before, "%s: terminal settings restored" % how)
+
+
+def save_colour(t, answer):
+    """S and answer in a running quiz: whether the choice was taken (no message A); the quiz is
+    back at its question, or ended after message A and a key."""
+    t.send("S")
+    t.wait_text("Color? Y/N", row=14, col=30)
+    t.send(answer)
+    t.wait_for(lambda s: "KELVO" not in s.row_text(12) or "Could not find" in s.text(1),
+               what="the quiz screen back or message A")
+    if "Could not find" in t.text(1):
+        t.send("x")
+        t.wait_exit()
+        return False
+    return True
+
+
+def sibling_saves_run(exe, checks, quizzes=2, apart=0.1):
+    """`quizzes` quizzes on one copy of the program, started `apart` seconds from each other,
+    then each saves in turn, the answers alternating: every save is taken and the file holds
+    the last. Gives the saves refused."""
+    directory, copy = copy_executable(exe)
+    terms = []
+    refused = 0
+    try:
+        for _ in range(quizzes):
+            terms.append(ZarnipTerm(copy, copy=False))
+            time.sleep(apart)
+        for t in terms:
+            wait_for_question(t)
+        for n, t in enumerate(terms):
+            answer = "ny"[n % 2]  # the first changes the setting: a write
+            if save_colour(t, answer):
+                with open(copy, "rb") as f:
+                    f.seek(-trailer_size(build_of(exe)), os.SEEK_END)
+                    checks.equal(f.read(1)[0], 1 if answer == "y" else 0,
+                                 "quiz %d: its choice stored" % (n + 1))
+            else:
+                refused += 1
+            time.sleep(apart)
+        checks.equal(refused, 0, "saves refused of %d" % quizzes)
+        checks.equal(sorted(os.listdir(directory)), ["zarnip"], "no copy left behind")
+        return refused
+    finally:
+        for t in terms:
+            t.close()
+        shutil.rmtree(directory, ignore_errors=True)

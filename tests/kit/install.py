@@ -6,8 +6,10 @@ import subprocess
 
 
 def build_of(exe):
-    """The build folder of the program the end-to-end tests get (BUILD/pristine/zarnip)."""
-    return os.path.dirname(os.path.dirname(os.path.abspath(exe)))
+    """The build folder of a program it made: BUILD/zarnip, or BUILD/pristine/zarnip, which the
+    end-to-end tests get."""
+    folder = os.path.dirname(os.path.abspath(exe))
+    return folder if os.path.exists(os.path.join(folder, "trailer.bin")) else os.path.dirname(folder)
 
 
 def trailer_size(build):
