@@ -456,6 +456,29 @@ def renewed_copy_trials(target):
     yield None, run
 
 
+def packer_field_trials(target):
+    """A 20 MiB name in points.tsv: the packer refuses it in one short line that says the
+    field's length. Gives the bytes of its message."""
+    def run(checks):
+        data = tempfile.mkdtemp(prefix="zarnip-packer-")
+        try:
+            shutil.copytree(os.path.join(ROOT, "data"), data, dirs_exist_ok=True)
+            path = os.path.join(data, "points.tsv")
+            rows = read(path).split(b"\n")
+            name, rest = rows[1].split(b"\t", 1)
+            rows[1] = b"x" * (20 << 20) + b"\t" + rest
+            write(path, b"\n".join(rows), 0o644)
+            r = subprocess.run([os.path.join(target.build, "tools", "zarnip_pack"), "pack", data,
+                                os.path.join(data, "out")], capture_output=True)
+            checks.equal(r.returncode, 1, "the packer refuses it")
+            checks.true(len(r.stderr) < 400, "a message of %d bytes" % len(r.stderr))
+            checks.true(b"(20971520 bytes)" in r.stderr, "the field's length said")
+            return len(r.stderr)
+        finally:
+            shutil.rmtree(data, ignore_errors=True)
+    yield None, run
+
+
 def cursor_shape_trials(target):
     for answer, reset in hostile.CURSOR_SHAPE_ANSWERS:
         yield repr(answer), lambda checks, answer=answer, reset=reset: hostile.cursor_shape_run(
@@ -499,6 +522,8 @@ ATTACKS = [
            sibling_trials(10, 0.1), note=lambda figures: "refused: %d" % sum(figures)),
     Attack("launcher: the copy renewed while a quiz runs, then S: the choice stored",
            renewed_copy_trials),
+    Attack("packer: a name of 20 MiB in points.tsv: refused in one line with its length",
+           packer_field_trials, note=lambda figures: "message: max %d bytes" % max(figures) if figures else None),
     Attack("inside screen under COLORTERM=truecolor: the colours of a plain terminal",
            multiplexer_trials("screen"),
            note=lambda figures: "cells in other colours: max %d of 2,000" % max(figures) if figures else None),
