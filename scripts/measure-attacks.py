@@ -219,15 +219,14 @@ class Attack:
 
 
 def attempt(run):
-    """Runs run(checks) once: (whether every check held, what run gave, None when it failed
-    outright)."""
+    """Runs run(checks) once: (what went wrong, what run gave, None when it failed outright)."""
     checks = Checks()
     try:
         result = run(checks)
     except AssertionError as e:
         checks.failures.append(str(e).splitlines()[0])
         result = None
-    return not checks.failures, result
+    return checks.failures, result
 
 
 def measure(attack, target):
@@ -236,7 +235,8 @@ def measure(attack, target):
     figures, broken = [], set()
     for _ in range(1 if attack.once else target.args.rounds):
         for name, run in attack.trials(target):
-            ok, figure = attempt(run)
+            failures, figure = attempt(run)
+            ok = not failures
             weight = attack.weight(target)
             if isinstance(figure, Tally):
                 runs += figure.runs
@@ -248,8 +248,8 @@ def measure(attack, target):
                 held += weight if ok else 0
             if figure is not None and figure is not False:
                 figures.append(figure)
-            if not ok and name:
-                broken.add(name)
+            if not ok:
+                broken.add(name or (failures[0][:70] if failures else "a figure out of bounds"))
     note = attack.note(figures) or ""
     if broken:
         note = "; ".join(filter(None, [note, "failed: " + ", ".join(sorted(broken))]))
@@ -493,7 +493,7 @@ ATTACKS = [
     Attack("stalled terminal it cannot open again (as after su), then SIGTERM/SIGINT/SIGHUP: "
            "ended within 1 s, modes back", stalled_trials(hostile.unreopenable_stalled_run),
            held=lambda s: s is not None and s < 1.0, note=seconds),
-    Attack("OSC/DCS/APC reports and mouse clicks, whole and split, in the running quiz",
+    Attack("OSC/DCS/APC reports (7-bit and 8-bit) and mouse clicks, whole and split, in the running quiz",
            lambda target: [(None, lambda checks: hostile.reports_run(target.exe, checks))]),
     Attack("key decoder properties: split = whole, none pending, no key from a report",
            fuzz_trials, once=True, weight=lambda target: target.args.fuzz_runs,

@@ -127,7 +127,8 @@ def reports_run(exe, checks):
         stat = os.stat(t.exe)
         click = b"\x1b[M" + bytes([32, 32 + 51, 32 + 1])  # a click on column 51 ("S") of row 1
         reports = [b"\x1b]11;rgb:0000/0000/0000\x07", b"\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
-                   b"\x1bP1$r0m\x1b\\", b"\x1b_Ga=1\x1b\\", click, b"\x1b[<0;51;1M"]
+                   b"\x1bP1$r0m\x1b\\", b"\x1b_Ga=1\x1b\\", click, b"\x1b[<0;51;1M",
+                   b"\x901$r2 q\x9c", b"\xc2\x9d11;rgb:0/0/0\xc2\x9c", b"\x9b?62;22c"]
         for report in reports:
             t.send(report)
             t.pump(0.02)
