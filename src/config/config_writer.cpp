@@ -268,7 +268,7 @@ uint16_t put_in_place(int fd, const std::string& temp, const std::string& real, 
   return result_code::ok;
 }
 
-uint16_t replace(const std::string& path, const config_record& r, const LoadedFile* loaded,
+uint16_t replace(const std::string& path, const config_record& r, LoadedFile* loaded,
                  std::string& why) {
   std::string real;
   FileDescriptor original;
@@ -300,6 +300,9 @@ uint16_t replace(const std::string& path, const config_record& r, const LoadedFi
     return rc;
   }
 
+  // Without a file read at start-up, the one written is the next write's.
+  if (loaded && !loaded->known) *loaded = loaded_file(fd.get());
+
   sync_directory(dir);
   step_done(WriteStep::synced);
   return result_code::ok;
@@ -322,7 +325,7 @@ LoadedFile loaded_file(int fd) {
   return loaded;
 }
 
-uint16_t write_config(const std::string& path, const config_record& r, const LoadedFile* loaded,
+uint16_t write_config(const std::string& path, const config_record& r, LoadedFile* loaded,
                       std::string* why) {
   std::string reason;
   const uint16_t rc = replace(path, r, loaded, reason);
