@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import pwd
+import random
 import shutil
 import stat
 import statistics
@@ -185,6 +186,7 @@ class Target:
         self.exe = os.path.join(build, "zarnip")
         self.trailer = trailer_size(build)
         self.before = fresh_settings()
+        self.figures_seen = []  # one a round of the mutated entries: each round its own seed
         self._install = None
 
     @property
@@ -252,7 +254,9 @@ def measure(attack, target):
                 broken.add(name or (failures[0][:70] if failures else "a figure out of bounds"))
     note = attack.note(figures) or ""
     if broken:
-        note = "; ".join(filter(None, [note, "failed: " + ", ".join(sorted(broken))]))
+        named = sorted(broken)
+        more = " and %d more" % (len(named) - 3) if len(named) > 3 else ""
+        note = "; ".join(filter(None, [note, "failed: " + ", ".join(named[:3]) + more]))
     return runs, held, note or "-"
 
 
@@ -479,20 +483,39 @@ def packer_field_trials(target):
     yield None, run
 
 
+def late_answer_trials(target):
+    yield None, lambda checks: hostile.late_answer_run(target.exe, checks)
+
+
+def silent_escape_trials(target):
+    yield None, lambda checks: hostile.silent_escape_run(target.exe, checks)
+
+
+def mutated_terminfo_trials(target):
+    """Fifty runs a round, each under an entry with other random bytes changed."""
+    rng = random.Random(len(target.figures_seen))
+    target.figures_seen.append(None)
+    for n in range(50):
+        yield "run %d" % n, lambda checks: hostile.mutated_terminfo_run(target.exe, checks, rng)
+
+
 def cursor_shape_trials(target):
     for answer, reset in hostile.CURSOR_SHAPE_ANSWERS:
         yield repr(answer), lambda checks, answer=answer, reset=reset: hostile.cursor_shape_run(
             target.exe, answer, reset, checks, target.before)
 
 
+# What the program claims for a stalled terminal: the end within half a second of a stop signal.
+STOP_CLAIM_S = 0.5
+
 ATTACKS = [
     Attack("each of the terminating signals, terminal given back", signal_trials),
-    Attack("stalled terminal, then SIGTERM/SIGINT/SIGHUP: ended within 1 s, modes back",
-           stalled_trials(hostile.stalled_run), held=lambda s: s is not None and s < 1.0,
+    Attack("stalled terminal, then SIGTERM/SIGINT/SIGHUP: ended within 0.5 s, modes back",
+           stalled_trials(hostile.stalled_run), held=lambda s: s is not None and s <= STOP_CLAIM_S,
            note=seconds),
     Attack("stalled terminal it cannot open again (as after su), then SIGTERM/SIGINT/SIGHUP: "
-           "ended within 1 s, modes back", stalled_trials(hostile.unreopenable_stalled_run),
-           held=lambda s: s is not None and s < 1.0, note=seconds),
+           "ended within 0.5 s, modes back", stalled_trials(hostile.unreopenable_stalled_run),
+           held=lambda s: s is not None and s <= STOP_CLAIM_S, note=seconds),
     Attack("OSC/DCS/APC reports (7-bit and 8-bit) and mouse clicks, whole and split, in the running quiz",
            lambda target: [(None, lambda checks: hostile.reports_run(target.exe, checks))]),
     Attack("key decoder properties: split = whole, none pending, no key from a report",
@@ -530,8 +553,18 @@ ATTACKS = [
     Attack("inside tmux under COLORTERM=truecolor: the colours of a plain terminal",
            multiplexer_trials("tmux"),
            note=lambda figures: "cells in other colours: max %d of 2,000" % max(figures) if figures else None),
-    Attack("a terminal reporting its cursor shape (underline, bar, or nothing): put back",
-           cursor_shape_trials, note=lambda figures: "a key typed with the answer still counts"),
+    Attack("a terminal reporting its cursor shape (underline, bar, or only its attributes): put back, "
+           "or left alone", cursor_shape_trials,
+           note=lambda figures: "a key typed with the answer still counts"),
+    Attack("a terminal that says nothing of its cursor (pyte): the shape left alone, Escape after "
+           "the first question at the prompt within 60 ms", silent_escape_trials,
+           held=lambda s: s is not None and s <= 0.060,
+           note=lambda figures: seconds(figures, "Escape to the end")),
+    Attack("Escape, then the answers 150 ms after the question in two pieces: nothing left for "
+           "the shell", late_answer_trials, note=lambda figures: seconds(figures, "Escape to the end")),
+    Attack("terminfo entries with 8 random bytes changed: no crash, no sanitizer report",
+           mutated_terminfo_trials,
+           note=lambda figures: "drew the first frame: %d of %d" % (sum(figures), len(figures))),
 ]
 
 

@@ -31,17 +31,6 @@ TerminfoColour terminfo_colour(const std::string& term, int fd) {
 
 int terminfo_colours(const std::string& term, int fd) { return terminfo_colour(term, fd).colours; }
 
-std::string terminfo_cursor_reset(const std::string& term, int fd) {
-  if (term.empty()) return {};
-  int error = 0;
-  if (setupterm(term.c_str(), fd, &error) != OK) return {};
-  const char* se = tigetstr(const_cast<char*>("Se"));
-  // Absent (0) or not a string ((char*)-1).
-  std::string reset = se && reinterpret_cast<intptr_t>(se) != -1 ? se : "";
-  del_curterm(cur_term);
-  return reset;
-}
-
 bool may_ask_cursor_shape() {
   const char* term = std::getenv("TERM");
   if (!term || !*term) return false;

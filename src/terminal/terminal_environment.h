@@ -17,9 +17,6 @@ TerminalFit terminal_fit(ScreenSize& size);
 ScreenSize query_size();
 // The colour tier, the character set and the size, as the environment tells them at start.
 MachineCapabilities terminal_capabilities();
-// The terminfo entry's reset of the cursor shape (Se) for terminal type term; empty when it has
-// none.
-std::string terminfo_cursor_reset(const std::string& term, int fd);
 // True when the terminal may be asked for its cursor shape: a TERM that names a terminal which
 // reads the question as a string (not dumb, not the Linux console, which would show it).
 bool may_ask_cursor_shape();
