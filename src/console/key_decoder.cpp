@@ -214,7 +214,7 @@ Match match_c1(std::string_view b, size_t length, bool settle) {
   const char form = seven_bit_form(static_cast<unsigned char>(b[length - 1]));
   if (opens_string(form)) return string_start(length);
   if (form != '[' && form != 'O') return drop(length);
-  const Match m = form == '[' ? match_csi(b, length) : match_ss3(b, length);
+  Match m = form == '[' ? match_csi(b, length) : match_ss3(b, length);
   if (m.kind == Match::more && settle) return drop(b.size());  // cut short: dropped whole
   return m;
 }
