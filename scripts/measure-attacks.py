@@ -483,6 +483,11 @@ def packer_field_trials(target):
     yield None, run
 
 
+def multiplexer_shape_trials(target):
+    for multiplexer in ("screen", "tmux"):
+        yield multiplexer, lambda checks, m=multiplexer: hostile.multiplexer_shape_run(target.exe, m, checks)
+
+
 def late_answer_trials(target):
     yield None, lambda checks: hostile.late_answer_run(target.exe, checks)
 
@@ -560,6 +565,9 @@ ATTACKS = [
            "the first question at the prompt within 60 ms", silent_escape_trials,
            held=lambda s: s is not None and s <= 0.060,
            note=lambda figures: seconds(figures, "Escape to the end")),
+    Attack("inside screen and inside tmux (TERM=tmux-256color): the outer terminal's cursor shape "
+           "left alone", multiplexer_shape_trials,
+           note=lambda figures: "shapes set: max %d" % max(figures) if figures else None),
     Attack("Escape, then the answers 150 ms after the question in two pieces: nothing left for "
            "the shell", late_answer_trials, note=lambda figures: seconds(figures, "Escape to the end")),
     Attack("terminfo entries with 8 random bytes changed: no crash, no sanitizer report",

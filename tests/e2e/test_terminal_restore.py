@@ -20,7 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.attacks import (CURSOR_SHAPE_ANSWERS, check_given_back, cursor_shape_run,  # noqa: E402
                          late_answer_run)
 from kit.checks import Checks, finish, run_tests  # noqa: E402
-from kit.term import CURSOR_SHAPE_QUERY, InMultiplexer, ZarnipTerm, copy_executable, fresh_settings  # noqa: E402
+from kit.term import (CURSOR_SHAPE_QUERY, SHAPE_SET, InMultiplexer, ZarnipTerm, copy_executable,  # noqa: E402
+                      fresh_settings)
 
 BEFORE = fresh_settings()  # what a new terminal has: what the program must give back
 
@@ -149,6 +150,7 @@ def test_no_answer_reaches_the_shell(exe):
                 shown = "".join(t + "\n" for t in (s.text(r) for r in range(1, 26)))
                 checks.true("rc=0" in shown, "inside tmux: the Escape typed at start ends the quiz")
                 checks.true(re.search(r"\$r|\?\d+;|\^\[", shown) is None, "inside tmux: no answer shown to the shell")
+                checks.equal(SHAPE_SET.findall(s.output), [], "inside tmux: the outer cursor's shapes set")
         finally:
             shutil.rmtree(directory, ignore_errors=True)
     finish(checks)

@@ -398,6 +398,27 @@ def silent_escape_run(exe, checks):
         return ended - escaped
 
 
+def multiplexer_shape_run(exe, multiplexer, checks):
+    """The quiz inside tmux or GNU screen (which say nothing of the cursor's shape), Escape:
+    the outer terminal never gets a cursor shape set. Gives the shapes it got."""
+    directory, copy = copy_executable(exe)
+    try:
+        inner = ["env", "TERM=tmux-256color"] if multiplexer == "tmux" else []
+        command = inner + ["sh", "-c", "%s; echo \"rc=$?\"; exec cat" % copy]
+        with InMultiplexer(multiplexer, command) as t:
+            t.wait_for(lambda s: "Zarnip" in s.text(1), timeout=10, what="the title bar")
+            t.drain(0.3)
+            t.send(ESC)
+            t.wait_for(lambda s: "rc=" in "".join(s.text(r) for r in range(1, 26)), timeout=10,
+                       what="the quiz ended")
+            t.drain(0.3)
+            shapes = SHAPE_SET.findall(t.output)
+            checks.equal(shapes, [], "the outer terminal's cursor shapes set")
+            return len(shapes)
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
 def terminfo_entry(term="xterm-256color"):
     """The compiled terminfo entry of term: its path and bytes."""
     for top in ("/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"):
