@@ -23,9 +23,9 @@ bool may_ask_cursor_shape();
 // The path of the running executable: /proc/self/exe, argument zero as the fallback.
 std::string running_executable(const std::string& argv0);
 
-// The `colors` number of terminal type `term` from the terminfo library: -1 when it has no entry,
-// 0 when the entry has no colours. Prints nothing and leaves the terminal on `fd` as it is.
-int terminfo_colours(const std::string& term, int fd);
+// The `colors` number of terminal type `term` from its terminfo entry (terminfo_entry.h): -1 when
+// it has no entry, 0 when the entry has no colours.
+int terminfo_colours(const std::string& term);
 
 // What the terminfo entry of `term` says of colour: `colors` as terminfo_colours gives it, and
 // whether it takes 24-bit colour (the RGB or Tc capability).
@@ -33,7 +33,7 @@ struct TerminfoColour {
   int colours = -1;
   bool rgb = false;
 };
-TerminfoColour terminfo_colour(const std::string& term, int fd);
+TerminfoColour terminfo_colour(const std::string& term);
 
 // Reads the environment of this process (and the terminfo entry of its TERM).
 TerminalEnvironment read_terminal_environment();
