@@ -191,14 +191,6 @@ uint16_t open_original(const std::string& path, std::string& real, FileDescripto
   return result_code::ok;
 }
 
-// True when the two records hold the same five bytes.
-bool same_record(const config_record& a, const config_record& b) {
-  uint8_t bytes_a[trailer::config_size], bytes_b[trailer::config_size];
-  encode_config(a, bytes_a);
-  encode_config(b, bytes_b);
-  return std::equal(bytes_a, bytes_a + trailer::config_size, bytes_b);
-}
-
 // Reads size bytes at offset; false when the file holds fewer.
 bool read_at(int fd, uint8_t* data, size_t size, off_t offset) {
   while (size > 0) {
@@ -228,14 +220,10 @@ bool same_bytes(int a, int b, off_t from, off_t to) {
 
 // True when the open file is still this program: every byte but the record's is the one of
 // the file loaded (the program part, and the trailer in place behind it), as after a sibling
-// quiz's save or a launcher's renewal. Its record goes to found.
-bool is_this_program(int fd, const struct stat& st, const LoadedFile& loaded,
-                     config_record& found) {
+// quiz's save or a launcher's renewal.
+bool is_this_program(int fd, const struct stat& st, const LoadedFile& loaded) {
   if (st.st_size != loaded.size || st.st_size < trailer::config_offset) return false;
   const off_t record_at = st.st_size - trailer::config_offset;
-  uint8_t bytes[trailer::config_size];
-  if (!read_at(fd, bytes, sizeof bytes, record_at)) return false;
-  found = decode_config(bytes);
   return same_bytes(fd, loaded.file.get(), 0, record_at) &&
          same_bytes(fd, loaded.file.get(), record_at + trailer::config_size, st.st_size);
 }
@@ -268,18 +256,15 @@ uint16_t put_in_place(int fd, const std::string& temp, const std::string& real, 
   return result_code::ok;
 }
 
-uint16_t replace(const std::string& path, const config_record& r, LoadedFile* loaded,
+uint16_t replace(const std::string& path, const config_record& r, const LoadedFile* loaded,
                  std::string& why) {
   std::string real;
   FileDescriptor original;
   struct stat st {};
   if (const uint16_t rc = open_original(path, real, original, st, why)) return rc;
-  config_record found{};
-  if (loaded && loaded->known && !is_this_program(original.get(), st, *loaded, found))
+  if (loaded && loaded->known && !is_this_program(original.get(), st, *loaded))
     return failed(result_code::file_not_found, why,
                   "it is not the file the quiz started from: another file was put in its place");
-  if (loaded && loaded->known && same_record(found, r))
-    return result_code::ok;  // the file holds this record already: a rewrite changes nothing
   const std::string dir = directory_of(real);
   remove_stale_copies(real);
 
@@ -299,9 +284,6 @@ uint16_t replace(const std::string& path, const config_record& r, LoadedFile* lo
     ::unlink(temp.c_str());
     return rc;
   }
-
-  // Without a file read at start-up, the one written is the next write's.
-  if (loaded && !loaded->known) *loaded = loaded_file(fd.get());
 
   sync_directory(dir);
   step_done(WriteStep::synced);
@@ -325,7 +307,7 @@ LoadedFile loaded_file(int fd) {
   return loaded;
 }
 
-uint16_t write_config(const std::string& path, const config_record& r, LoadedFile* loaded,
+uint16_t write_config(const std::string& path, const config_record& r, const LoadedFile* loaded,
                       std::string* why) {
   std::string reason;
   const uint16_t rc = replace(path, r, loaded, reason);

@@ -54,10 +54,9 @@ LoadedFile loaded_file(int fd);
 // in `why`. Refuses (access_denied) a file with more than one link, or whose owner, group, mode,
 // extended attributes or file flags the copy could not be given; refuses (file_not_found) a
 // file that is not this program (when `loaded` is known: its size, and every byte but the
-// record's, as in the loaded file). A file that holds r already is left as it is. A `loaded`
-// not known becomes the file written.
-uint16_t write_config(const std::string& path, const config_record& r, LoadedFile* loaded = nullptr,
-                      std::string* why = nullptr);
+// record's, as in the loaded file).
+uint16_t write_config(const std::string& path, const config_record& r,
+                      const LoadedFile* loaded = nullptr, std::string* why = nullptr);
 
 // Removes the copies that replacements killed part-way left beside path, once they are old
 // enough that no live replacement can still own them. Start-up calls it too.

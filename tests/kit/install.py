@@ -28,6 +28,7 @@ def stage_install(build, root, cmake="cmake"):
     component: a whole install would rewrite the build's install_manifest.txt with the staged
     /usr paths, which its uninstall target then removes."""
     stage = os.path.join(root, "stage")
+    os.makedirs(os.path.join(stage, "usr", "games"))  # there before, as on any system
     subprocess.run([cmake, "--install", build, "--prefix", "/usr", "--component", "Unspecified"],
                    env=dict(os.environ, DESTDIR=stage), check=True, stdout=subprocess.DEVNULL)
     pristine = read(os.path.join(build, "pristine", "zarnip"))

@@ -159,7 +159,7 @@ struct ConfigTest : ::testing::Test {
   }
 };
 
-TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTheSetting) {
+TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnEveryVisit) {
   struct Case {
     const char* what;
     std::vector<uint8_t> keys;
@@ -172,6 +172,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
       {"N", {'N'}, false},
       {"Enter", {13}, false},
       {"blank", {' '}, false},
+      {"Escape", {27}, false},
       {"extended key (F1)", {0, 59}, false},
       {"extended key with the code of Y", {0, 'Y'}, false},
   };
@@ -188,11 +189,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
       EXPECT_EQ(p.palette.color, c.colour);
       EXPECT_EQ(p.config_rec, (config_record{c.colour, 1, 0, 1, 0}));
       EXPECT_EQ(f.stored_config(), (config_record{c.colour, 1, 0, 1, 0}));
-      if (c.colour == stored) {
-        EXPECT_EQ(inode_of(f.path()), before) << "the same setting again leaves the file alone";
-      } else {
-        EXPECT_NE(inode_of(f.path()), before) << "a new setting is written";
-      }
+      EXPECT_NE(inode_of(f.path()), before) << "the record is written, the same setting too";
       EXPECT_EQ(text_at(asked, 30, 12, 24), "KELVO Easy Configuration");
       EXPECT_EQ(text_at(asked, 30, 14, 10), "Color? Y/N");
       EXPECT_EQ(cell(asked, 30, 12).attrib, stored ? 14 : 15) << "in Yelloww on black";
@@ -201,21 +198,20 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
   }
 }
 
-// Any byte but 0 is colour: answering Y keeps such a record as it is.
-TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYKeepsIt) {
+// Any byte but 0 is colour; the answer Y is written as 1.
+TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYWritesOne) {
   contents.config.color = 2;
   FixtureExecutable f(contents);
   start_on(f);
-  const ino_t before = inode_of(f.path());
+  EXPECT_TRUE(p.palette.color);
   EXPECT_EQ(configure({'y'}).first, "returned");
   EXPECT_TRUE(p.palette.color);
-  EXPECT_EQ(f.stored_config().color, 2);
-  EXPECT_EQ(inode_of(f.path()), before);
+  EXPECT_EQ(f.stored_config().color, 1);
 }
 
-// A copy put there since that holds the answer already (a sibling quiz's save, say) is still
-// this program: nothing to write, no message.
-TEST_F(ConfigTest, AnAnswerTheFileAtThePathHoldsAlreadyWritesNothing) {
+// A copy put at the path since start-up that is still this program (a sibling quiz's save, say)
+// takes the answer as the file read at start-up would: written, no message.
+TEST_F(ConfigTest, TheSameProgramPutThereSinceTakesTheAnswer) {
   FixtureExecutable f(contents);
   start_on(f);
   const std::string temp = f.path() + ".new";
@@ -225,40 +221,17 @@ TEST_F(ConfigTest, AnAnswerTheFileAtThePathHoldsAlreadyWritesNothing) {
   }
   ASSERT_EQ(::rename(temp.c_str(), f.path().c_str()), 0);
   const ino_t inode = inode_of(f.path());
-  EXPECT_EQ(configure({'y'}).first, "returned");
-  EXPECT_EQ(inode_of(f.path()), inode);
+  EXPECT_EQ(configure({'n'}).first, "returned");
+  EXPECT_NE(inode_of(f.path()), inode);
+  EXPECT_EQ(f.stored_config().color, 0);
   EXPECT_EQ(p.colour_file.fault, "");
-}
-
-// Escape on the configuration screen leaves it as it came: nothing stored, nothing written,
-// and update_configuration says the quiz is to end.
-TEST_F(ConfigTest, EscapeLeavesTheSettingAndAsksToEndTheQuiz) {
-  for (bool typed_ahead : {false, true}) {
-    SCOPED_TRACE(typed_ahead ? "typed before the question" : "typed as the answer");
-    FixtureExecutable f(contents);
-    start_afresh_on(f);
-    const ino_t before = inode_of(f.path());
-    if (typed_ahead) vp.type("nn\x1bn");
-    bool carry_on = true;
-    vp.on_no_key = [](VirtualPlatform& self) { self.type("\x1b"); };
-    EXPECT_EQ(ending([&] { carry_on = update_configuration(p); }), "returned");
-    vp.on_no_key = nullptr;
-    EXPECT_FALSE(carry_on);
-    EXPECT_TRUE(p.palette.color);
-    EXPECT_EQ(p.config_rec, (config_record{1, 1, 0, 1, 0}));
-    EXPECT_EQ(f.stored_config(), (config_record{1, 1, 0, 1, 0}));
-    EXPECT_EQ(inode_of(f.path()), before);
-    if (typed_ahead) {
-      EXPECT_EQ(vp.keys.size(), 1U) << "the keys after the Escape still wait";
-    }
-  }
 }
 
 // Keys typed before the question showed are no answer: the first key typed after it is.
 TEST_F(ConfigTest, KeysTypedBeforeTheQuestionAreDropped) {
   FixtureExecutable f(contents);
   start_on(f);
-  vp.type("nNx");
+  vp.type("nN\x1bx");
   vp.type_code(0);
   vp.type_code(59);  // an extended key typed ahead goes whole
   const auto [how, asked] = configure({'y'});

@@ -680,7 +680,7 @@ async function touchPlayer(launch, url, judge) {
     await tap('S: set color');
     s = await waitFor(page, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
     b = await bar();
-    equal(b.keys.map((k) => k.key), ['Y', 'N', '\x1b'], 'the configuration screen\'s bar: Y, N and Escape');
+    equal(b.keys.map((k) => k.key), ['Y', 'N'], 'the configuration screen\'s bar: Y and N');
     await checkSpokenText(page, 'KELVO Easy Configuration. Color? Y/N', 'the configuration screen');
     await shot(page, 'phone-configuration');
     await tap('N: monochrome');
