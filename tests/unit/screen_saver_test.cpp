@@ -172,6 +172,28 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
   }
 }
 
+// On a busy machine the wait for the 21st change may end a second or two late: the animation
+// starts then, not after another twenty seconds.
+TEST_F(KeyReaderTest, AWaitThatEndsLateStillStartsTheAnimation) {
+  for (const int64_t overrun : {0, 1500, 2500}) {
+    SCOPED_TRACE("the wait ends " + std::to_string(overrun) + " ms late");
+    VirtualPlatform fresh;
+    platform = fresh;
+    p = Program{};
+    changes.clear();
+    start(true);
+    record_changes();
+    platform.wait_overrun_ms = overrun;
+    const int64_t twenty_first_change = 1000 + 20000;  // the wait begins on a whole second
+    platform.type("2", twenty_first_change + 6000);
+    EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '2');
+    ASSERT_TRUE(animation_start().has_value());
+    EXPECT_GE(*animation_start(), twenty_first_change);
+    EXPECT_LE(*animation_start(), twenty_first_change + overrun + 10);
+    expect_quiz_screen_back();
+  }
+}
+
 // Wherever in the passes a key comes, the animation ends within a few milliseconds, the quiz
 // screen is back exactly and the key is what rreadkey returns.
 TEST_F(KeyReaderTest, KeyAtAnyMomentEndsTheAnimationAndIsReturned) {
