@@ -58,10 +58,12 @@ void step_done(WriteStep s) {
   if (step_hook()) step_hook()(s);
 }
 
-// Flushes the directory entry of a rename to disk; a failure changes nothing visible.
-void sync_directory(const std::string& dir) {
+// Flushes the directory entry of a rename to disk. The new name may not last where the flush
+// fails (in the browser it is the step that stores the file): the write has failed. A directory
+// that cannot be opened, or a file system that flushes no directories, leaves nothing to flush.
+bool sync_directory(const std::string& dir) {
   const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) ::fsync(fd.get());
+  return !fd || ::fsync(fd.get()) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
 // The names of the file's extended attributes (none where the file system has none).
@@ -192,13 +194,6 @@ uint16_t open_original(const std::string& path, std::string& real, FileDescripto
 }
 
 // True when the open file is the one loaded: the same file, its record where it was found.
-bool same_record(const config_record& a, const config_record& b) {
-  uint8_t bytes_a[trailer::config_size], bytes_b[trailer::config_size];
-  encode_config(a, bytes_a);
-  encode_config(b, bytes_b);
-  return std::equal(bytes_a, bytes_a + trailer::config_size, bytes_b);
-}
-
 bool is_loaded(int fd, const struct stat& st, const LoadedFile& loaded) {
   if (st.st_dev != loaded.dev || st.st_ino != loaded.ino || st.st_size != loaded.size ||
       st.st_size < trailer::config_offset)
@@ -248,8 +243,6 @@ uint16_t replace(const std::string& path, const config_record& r, LoadedFile* lo
   if (loaded && loaded->known && !is_loaded(original.get(), st, *loaded))
     return failed(result_code::file_not_found, why,
                   "it is not the file the quiz started from: another file was put in its place");
-  if (loaded && loaded->known && same_record(loaded->record, r))
-    return result_code::ok;  // the file holds this record already: a rewrite changes nothing
   const std::string dir = directory_of(real);
   remove_stale_copies(real);
 
@@ -271,7 +264,8 @@ uint16_t replace(const std::string& path, const config_record& r, LoadedFile* lo
   }
   if (loaded) *loaded = loaded_file(fd.get(), r);
 
-  sync_directory(dir);
+  if (!sync_directory(dir))
+    return failed_errno(result_code::disk_write_error, why, "cannot flush its directory to disk");
   step_done(WriteStep::synced);
   return result_code::ok;
 }

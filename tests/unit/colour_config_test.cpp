@@ -159,7 +159,7 @@ struct ConfigTest : ::testing::Test {
   }
 };
 
-TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTheSetting) {
+TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenAtEveryVisit) {
   struct Case {
     const char* what;
     std::vector<uint8_t> keys;
@@ -188,11 +188,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
       EXPECT_EQ(p.palette.color, c.colour);
       EXPECT_EQ(p.config_rec, (config_record{c.colour, 1, 0, 1, 0}));
       EXPECT_EQ(f.stored_config(), (config_record{c.colour, 1, 0, 1, 0}));
-      if (c.colour == stored) {
-        EXPECT_EQ(inode_of(f.path()), before) << "the same setting again leaves the file alone";
-      } else {
-        EXPECT_NE(inode_of(f.path()), before) << "a new setting is written";
-      }
+      EXPECT_NE(inode_of(f.path()), before) << "written, the same setting again too";
       EXPECT_EQ(text_at(asked, 30, 12, 24), "KELVO Easy Configuration");
       EXPECT_EQ(text_at(asked, 30, 14, 10), "Color? Y/N");
       EXPECT_EQ(cell(asked, 30, 12).attrib, stored ? 14 : 15) << "in Yelloww on black";
@@ -210,11 +206,11 @@ TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYKeepsIt) {
   EXPECT_EQ(configure({'y'}).first, "returned");
   EXPECT_TRUE(p.palette.color);
   EXPECT_EQ(f.stored_config().color, 2);
-  EXPECT_EQ(inode_of(f.path()), before);
+  EXPECT_NE(inode_of(f.path()), before) << "written anew, the byte as it was";
 }
 
-// An answer the record already holds writes nothing only while the file at the path is the one
-// start-up read: a copy put there since goes to the write, which refuses it with message A.
+// The same answer to a file put at the path since start-up goes to the write, which refuses it
+// with message A.
 TEST_F(ConfigTest, TheSameAnswerToAFilePutThereSinceIsNoReasonToSkipTheWrite) {
   FixtureExecutable f(contents);
   start_on(f);
