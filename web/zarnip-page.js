@@ -66,6 +66,9 @@
     wake: null,
     announce: say,
     offer: offerKeys,
+    // The browser keeps nothing for the page here (web/storage.js says it once).
+    unkept: () => tell('This browser keeps nothing for this page here, so a colour setting ' +
+      'chosen with S lasts only until the page is closed.'),
   };
   const encoder = new TextEncoder();
   function send(text) {
