@@ -28,7 +28,6 @@ target_link_options(zarnip_web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
-  -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js"
   -sENVIRONMENT=web

@@ -147,8 +147,24 @@
   });
 
   // ---- the program ----
+  // The program's WebAssembly, fetched here so that a failure is said, not a blank console. A
+  // frame sandboxed without allow-same-origin has an origin of its own: the site must send
+  // zarnip.wasm with Access-Control-Allow-Origin there (README).
+  const WASM = 'zarnip.wasm';
+  function instantiateWasm(imports, receive) {
+    const fetched = () => fetch(WASM, { credentials: 'same-origin' });
+    WebAssembly.instantiateStreaming(fetched(), imports)
+      .catch(() => fetched().then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
+        .then((bytes) => WebAssembly.instantiate(bytes, imports)))
+      .then((made) => receive(made.instance, made.module), () => tell(window.origin === 'null'
+        ? 'Zarnip could not load its program in this sandboxed frame: the site has to send ' +
+          `${WASM} with the header Access-Control-Allow-Origin, or the frame needs allow-same-origin.`
+        : 'Zarnip could not be loaded. Check the connection and reload the page.'));
+    return {};
+  }
   window.Module = {
     zarnip,
+    instantiateWasm,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     onAbort: (what) => tell(`Zarnip stopped: ${what} Reload the page to start again.`),
@@ -159,7 +175,12 @@
   document.body.append(program);
 
   // Kept for playing offline once the page has been here.
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
-  }
+  // (A sandboxed frame refuses even the question.)
+  window.addEventListener('load', () => {
+    try {
+      if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
+    } catch (e) {
+      // no service worker here: the page still plays while online
+    }
+  });
 })();
