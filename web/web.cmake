@@ -129,7 +129,7 @@ enable_testing()
 add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web FIXTURES_REQUIRED web_packages
-                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
+                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};${ZARNIP_TEST_ENV}")
 add_test(NAME web.packages
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zarnip_web_test_packages)
 set_tests_properties(web.packages PROPERTIES LABELS web FIXTURES_SETUP web_packages)

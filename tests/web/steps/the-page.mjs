@@ -1,0 +1,35 @@
+// The main tab over the whole journey: no script error, every key taken at once, no other host
+// asked, every file of the site loaded, nothing the policy blocks.
+import fs from 'node:fs';
+
+import { check, equal } from '../lib/checks.mjs';
+import { site } from '../lib/paths.mjs';
+
+// The files the page itself loads (the service worker and the manifest load apart, the
+// compressed copies only when a server sends them).
+const pageFile = (name) => !/^(sw\.js|manifest\.webmanifest|icon.*)$|\.(gz|br)$/.test(name);
+
+export default {
+  title: 'the page',
+  async run(ctx) {
+    const { tab, server, figures } = ctx;
+    equal(ctx.errors, [], 'no script errors');
+    // A key ends the wait it comes in at once, not at the wait's deadline (the key reader looks
+    // at the clock once a second, the saver's pauses last up to three).
+    const latencies = [...ctx.latencies, ...await tab.evaluate(() => window.zarnipLog.latencies)];
+    latencies.sort((a, b) => a - b);
+    figures.key_to_frame_ms = {
+      keys: latencies.length,
+      median: Number(latencies[latencies.length >> 1].toFixed(1)),
+      max: Number(latencies[latencies.length - 1].toFixed(1)),
+    };
+    console.log(`   key to the next frame: ${JSON.stringify(figures.key_to_frame_ms)}`);
+    check(figures.key_to_frame_ms.max < 250, `every key is taken at once (the slowest after ${figures.key_to_frame_ms.max} ms)`);
+    const requests = ctx.requests;
+    equal(requests.filter((u) => !u.startsWith(server.url) && !/^(data|about):/.test(u)), [],
+      'the page asks no other host');
+    const asked = new Set(requests.map((u) => u.slice(server.url.length) || 'index.html'));
+    for (const name of fs.readdirSync(site).filter(pageFile)) check(asked.has(name), `the page loads ${name}`);
+    equal(await tab.evaluate(() => window.zarnipLog.violations), [], 'nothing the policy blocks');
+  },
+};
