@@ -16,7 +16,7 @@ var zarnipStorage = (function () {
   var VERSION = 21;
   // How long the store may take to open and load before the quiz starts without it, and to take
   // a flush before the flush has failed: a store that never answers must not hold up the quiz.
-  var OPEN_MS = 600;
+  var OPEN_MS = 500;
   var FLUSH_MS = 3000;
   var db = null;  // the open store; null while the page keeps nothing
   var told = false;

@@ -67,8 +67,9 @@
     announce: say,
     offer: offerKeys,
     // The browser keeps nothing for the page here (web/storage.js says it once).
-    unkept: () => tell('This browser keeps nothing for this page here, so a colour setting ' +
-      'chosen with S lasts only until the page is closed.'),
+    unkept: () => tell('The colour setting cannot be kept here: this browser keeps no data for ' +
+      'this page (a private window, a sandboxed frame or storage turned off), so S ends in ' +
+      '"Could not find .EXE file on disk" and the colours stay as shipped.'),
   };
   const encoder = new TextEncoder();
   function send(text) {

@@ -8,9 +8,11 @@ import firstQuestion from './steps/first-question.mjs';
 import keysToBytes from './steps/keys-to-bytes.mjs';
 import monochromeKept from './steps/monochrome-kept.mjs';
 import offline from './steps/offline.mjs';
+import sandboxedFrame from './steps/sandboxed-frame.mjs';
 import screenSaver from './steps/screen-saver.mjs';
 import thePage from './steps/the-page.mjs';
 import tinyQuota from './steps/tiny-quota.mjs';
+import twoTabs from './steps/two-tabs.mjs';
 import touchPlayer from './steps/touch-player.mjs';
 import viewports from './steps/viewports.mjs';
 import withoutServerOrScript from './steps/without-server-or-script.mjs';
@@ -25,9 +27,11 @@ export const STEPS = [
   escapeScores,
   thePage,
   withoutStorage,
+  sandboxedFrame,
   viewports,
   touchPlayer,
   tinyQuota,
+  twoTabs,
   wrongStoredEntry,
   keysToBytes,
   withoutServerOrScript,
