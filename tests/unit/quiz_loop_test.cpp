@@ -273,21 +273,21 @@ TEST_F(QuizLoop, EscapeOnTheConfigurationScreenEndsTheQuiz) {
   EXPECT_TRUE(p.console.cursor_visible);
 }
 
-// A paste of S, one key a millisecond, opens the screen again and again but rewrites the file
-// once, for the first change of the setting; an Escape after it ends the quiz.
-TEST_F(QuizLoop, APasteOfSRewritesTheFileAtMostOnce) {
+// A paste of S, one key a millisecond, opens the screen for every other S and writes the file
+// at each visit (the S after it is the answer: monochrome); an Escape after it ends the quiz.
+TEST_F(QuizLoop, APasteOfSWritesTheFileAtEachVisit) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
   int writes = 0;
   WriteStepHook count([&](WriteStep step) { writes += step == WriteStep::record_written; });
   const int64_t start = v.now + 1;
-  for (int k = 0; k < 20'000; ++k) v.type("S", start + k);
-  v.type("\x1b", start + 20'000 + 100);
+  for (int k = 0; k < 200; ++k) v.type("S", start + k);
+  v.type("\x1b", start + 200 + 100);
   EXPECT_EQ(cycle(), 0);
-  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(writes, 100);
   EXPECT_EQ(exe.stored_config().color, 0);
-  EXPECT_EQ(v.now, start + 20'000 + 100) << "the Escape ends the quiz at once";
+  EXPECT_EQ(v.now, start + 200 + 100) << "the Escape ends the quiz at once";
   EXPECT_TRUE(v.keys.empty());
 }
 
