@@ -17,7 +17,7 @@ import { STEPS } from './journey.mjs';
 import { startChromium } from './lib/chromium.mjs';
 import { currentName, guarded, report, skip, step } from './lib/checks.mjs';
 import { startJudge } from './lib/judge.mjs';
-import { buildWeb, site } from './lib/paths.mjs';
+import { build, site } from './lib/paths.mjs';
 import { startServer } from './lib/server.mjs';
 import { shotList, startShots } from './lib/shots.mjs';
 
@@ -44,10 +44,10 @@ async function runSteps(ctx) {
 
 async function main() {
   if (!fs.existsSync(path.join(site, 'zarnip.wasm'))) throw new Error(`no site in ${site}: run scripts/build-web.sh`);
-  startShots(path.join(buildWeb, 'screenshots'));
+  startShots(path.join(build, 'screenshots'));
   const started = Date.now();
-  // What the site weighs, as the build measured it (scripts/site-sizes.py).
-  const figures = { site: JSON.parse(fs.readFileSync(path.join(buildWeb, 'site-sizes.json'))).site };
+  // What the site weighs, as the build measured it (web/tools/site-sizes.py).
+  const figures = { site: JSON.parse(fs.readFileSync(path.join(build, 'site-sizes.json'))).site };
   const server = await startServer(site);
   const judge = startJudge();
   const session = await startChromium();
@@ -68,7 +68,7 @@ async function main() {
   }
   figures.test_seconds = Number(((Date.now() - started) / 1000).toFixed(1));
   figures.screenshots = shotList;
-  fs.writeFileSync(path.join(buildWeb, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  fs.writeFileSync(path.join(build, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log(JSON.stringify(figures, null, 2));
 }
 

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-import { buildWeb } from './paths.mjs';
+import { build, buildWeb } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 import { sleep } from './screen.mjs';
 
@@ -46,7 +46,7 @@ export function tabOf(page) {
 // The browser with a persistent profile, fresh each run, so the page's storage outlives a
 // reload: {tab, newTab(), close(), launch, context}.
 export async function startChromium() {
-  const profile = path.join(buildWeb, 'test-home', 'profile');
+  const profile = path.join(build, 'test-home', 'profile');
   fs.rmSync(profile, { recursive: true, force: true });
   fs.mkdirSync(profile, { recursive: true });
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',

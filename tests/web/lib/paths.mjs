@@ -4,7 +4,11 @@ import { fileURLToPath } from 'node:url';
 
 export const here = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const root = path.resolve(here, '..', '..');
+// The web build, whose test packages the test runs with (build-web/test-node).
 export const buildWeb = path.join(root, 'build-web');
-export const site = path.join(buildWeb, 'site');
+// The build to play (ZARNIP_WEB_BUILD, default build-web/): its site, and where its screenshots,
+// figures and browser profile go.
+export const build = path.resolve(root, process.env.ZARNIP_WEB_BUILD || 'build-web');
+export const site = path.join(build, 'site');
 // The trailer the site ships (the native build's).
 export const trailer = process.env.ZARNIP_TRAILER || path.join(root, 'build', 'trailer.bin');
