@@ -221,14 +221,33 @@ var zarnipStorage = (function () {
   FS.mkdirTree(dir);
   FS.mount(folder, {}, dir);
 
-  // The quiz waits for the store, but not for long.
-  addRunDependency('zarnip-storage');
+  // The store is opened and read at once, while the program is still being compiled (a first
+  // visit's IndexedDB takes about as long to set up as the program to load), but what it holds
+  // goes into the folder only as the runtime starts, before main: the file system's writes look
+  // at the program's memory, which does not exist before (Firefox's store answers first on a
+  // reload). The quiz waits for the store, but not for long.
+  var outcome = null;  // {error} or {opened, stored}
+  var starting = false;
   var started = false;
-  var ready = within(OPEN_MS, function (error, opened) {
+  function start() {
+    if (!starting || !outcome || started) return;
     started = true;
-    if (error) unkept();
-    else db = opened;
+    if (outcome.error) {
+      unkept();
+    } else {
+      db = outcome.opened;
+      take(outcome.stored);
+    }
     removeRunDependency('zarnip-storage');
+  }
+  addOnPreRun(function () {
+    addRunDependency('zarnip-storage');
+    starting = true;
+    start();
+  });
+  var answer = within(OPEN_MS, function (error, result) {
+    outcome = error ? { error: error } : result;
+    start();
   });
   var hasStore = false;
   try {
@@ -237,22 +256,19 @@ var zarnipStorage = (function () {
     // a getter that refuses
   }
   if (!hasStore) {
-    ready(new Error('no storage'));
+    answer(new Error('no storage'));
   } else {
     open(function (error, opened) {
-      if (started && !error) return opened.close();
-      if (error) return ready(error);
+      if (error) return answer(error);
       // Another tab's newer page, or the browser clearing the site's data: this page lets go.
       opened.onversionchange = function () { opened.close(); db = null; };
       opened.onclose = function () { db = null; };
       read(opened, function (error, stored) {
-        // Too late, the quiz started without the store: it stays so.
-        if (started) return opened.close();
-        if (!error) take(stored);
-        ready(error, opened);
+        // Too late, the quiz goes on without the store.
+        if (!answer(error, { opened: opened, stored: stored }) && !error) opened.close();
       });
     });
   }
 
-  return { load: load, flush: flush };
+  return { 'load': load, 'flush': flush };
 })();

@@ -74,7 +74,7 @@ EM_JS(void, web_storage_dir, (char* buffer, int capacity), {
 // Loads the storage's folder anew from what the browser stores: another tab may have stored a
 // newer file since (web/storage.js).
 EM_ASYNC_JS(void, web_reload_storage, (), {
-  await new Promise((resolve) => zarnipStorage.load(() => resolve()));
+  await new Promise((resolve) => zarnipStorage['load'](() => resolve()));
 });
 
 // clang-format on
