@@ -37,7 +37,7 @@ export default {
             equal(shows(got.screen), wanted, `${what}: the screen shows the choice`);
             continue;
           }
-          if (quota === QUOTAS[0]) await shot(tab, 'tiny-quota-message');
+          if (quota === QUOTAS[0] && outcomes.length === 1) await shot(tab, 'tiny-quota-message');
           equal(shows(await nextQuiz(tab, 'x')), toShow(kept), `${what}: the new quiz shows what is stored`);
         }
         const kept = storedSetting(await stored(tab));
