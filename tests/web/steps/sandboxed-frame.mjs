@@ -4,6 +4,7 @@
 // lets the frame read zarnip.wasm, the frame says so instead of staying blank.
 import { chromium, VIEWPORT } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { probeScript, readScreen } from '../lib/probe.mjs';
 import { startServer } from '../lib/server.mjs';
 import { site } from '../lib/paths.mjs';
@@ -57,6 +58,7 @@ async function inFrame(launch, cors, body) {
 export default {
   title: 'embedded in a frame sandboxed without allow-same-origin: the quiz plays, S shows message A',
   alone: true,
+  engines: chromiumOnly('Chromium only: a browser of its own, reading the frame (playwright)'),
   async run(ctx) {
     await inFrame(ctx.session.launch, true, async (tab) => {
       await tab.frame.focus('#screen');

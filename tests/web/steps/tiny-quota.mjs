@@ -4,6 +4,7 @@
 // the store holds.
 import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { configure, nextQuiz, shows, stored, storedSetting, toShow } from '../lib/storage.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
@@ -13,6 +14,7 @@ const QUOTAS = [2048, 100000, 140000, 400000];
 export default {
   title: 'storage quotas from 2 KB to 400 KB: each choice is stored whole or gives message A at once',
   alone: true,
+  engines: chromiumOnly("Chromium only: the storage quota is set through Chromium's DevTools protocol"),
   async run(ctx) {
     const url = ctx.server.url;
     const table = [];

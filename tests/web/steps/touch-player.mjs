@@ -1,7 +1,8 @@
 // A player with only a touch screen: every kind of question answered by taps on the key bar,
 // monochrome set, a reload, the quiz ended with the bar's Escape and a new one started.
-import { chromium, tabOf } from '../lib/chromium.mjs';
 import { check, equal, step } from '../lib/checks.mjs';
+import { chromium, tabOf } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { checkSpokenText, playEveryKind } from '../lib/play.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { BLACK, cell, questionShown, row, settle, waitFor, waitForQuestion } from '../lib/screen.mjs';
@@ -22,6 +23,7 @@ function keyBar() {
 export default {
   title: 'a phone: the console spans the width, the key bar offers the screen\'s keys',
   alone: true,
+  engines: chromiumOnly('Chromium only: a phone with a touch screen needs touch emulation (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {

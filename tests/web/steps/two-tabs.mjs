@@ -2,12 +2,14 @@
 // the other tab remembers; a new quiz and a reload in either tab show what is stored.
 import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { configure, nextQuiz, shows, stored, storedSetting } from '../lib/storage.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
 
 export default {
   title: 'two tabs choosing in turn: the store keeps the last choice, and each tab comes to show it',
   alone: true,
+  engines: chromiumOnly('Chromium only: a browser of its own with two tabs (playwright)'),
   async run(ctx) {
     await inOwnBrowser(ctx.session.launch, async (first, context) => {
       const tabs = { A: tabOf(first), B: tabOf(await context.newPage()) };

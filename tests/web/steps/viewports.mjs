@@ -1,8 +1,9 @@
 // Every window from 320 to 3840 CSS pixels at pixel ratios 1, 1.25, 1.5 and 2: the console lies
 // inside the window at its largest fitting size, drawn at the device's pixels, and the blue band
 // of row 18 has no dark pixel, on the canvas and on the screen as the browser shows it.
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { decodePng } from '../lib/png.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
@@ -48,6 +49,7 @@ async function measure() {
 export default {
   title: 'every window and pixel ratio: the console whole, at its largest, without a seam',
   alone: true,
+  engines: chromiumOnly('Chromium only: pixel ratios 1 to 2 need device emulation (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {

@@ -4,6 +4,7 @@
 // cannot be kept; S shows message A and the quiz goes on.
 import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { MESSAGE_A, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
@@ -64,6 +65,7 @@ export async function playsWithoutStorage(tab, what) {
 export default {
   title: 'a browser without storage (none, throwing, refusing, silent) plays at once; S shows message A',
   alone: true,
+  engines: chromiumOnly("Chromium only: browsers of its own with IndexedDB taken away or broken before the page's scripts (playwright)"),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     const firsts = {};

@@ -4,6 +4,7 @@
 // the shipped file after the first question, S stores the setting with no message A, and a
 // reload keeps it.
 import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { check, equal } from '../lib/checks.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
@@ -26,6 +27,7 @@ const CASES = [
 export default {
   title: 'each of 8 kinds of damaged stored entry is replaced with the shipped file',
   alone: true,
+  engines: chromiumOnly('Chromium only: fresh storage for each case (playwright contexts)'),
   async run(ctx) {
     const url = ctx.server.url;
     const browser = await chromium.launch(ctx.session.launch);
