@@ -31,9 +31,9 @@ export const STEPS = [
   viewports,
   touchPlayer,
   tinyQuota,
-  twoTabs,
   wrongStoredEntry,
   keysToBytes,
   withoutServerOrScript,
+  twoTabs,
   offline,  // last: it stops the server
 ];
