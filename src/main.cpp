@@ -92,8 +92,6 @@ int main(int argc, char* argv[]) {
   // Message A stood on the screen; with the terminal back, say which file and why.
   if (!p->colour_file.fault.empty())
     std::cerr << "zarnip: cannot keep the colour setting in " << p->transit.exe_name << ": "
-              << p->colour_file.fault
-              << ". An installed quiz is started with its launcher, zarnip, which gives each "
-                 "player a copy to write.\n";
+              << p->colour_file.fault << ".\n";
   return code;
 }

@@ -36,14 +36,15 @@ void read_answer_key(Program& p) {
       ReadKey(c);
       q.ch = ' ';
     }
-    q.just_had_configuration = q.ch == 'S' || q.ch == 's';
-    // Escape on the configuration screen ends the quiz as it does here.
-    if (q.just_had_configuration && !update_configuration(p)) q.ch = escape_key;
     if (q.ch == escape_key) {
       theCursor(c, true);
       halt(0);
     }
-    if (q.just_had_configuration) c.platform->announce(q.question_words);  // the question is back
+    q.just_had_configuration = q.ch == 'S' || q.ch == 's';
+    if (q.just_had_configuration) {
+      update_configuration(p);
+      c.platform->announce(q.question_words);  // the question is back
+    }
     const bool in_choice_list = q.ch >= '1' && q.ch <= last_choice;
     if (in_choice_list && !q.just_had_configuration) return;
   }

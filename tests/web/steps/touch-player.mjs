@@ -54,7 +54,7 @@ export default {
       await tap('S: set color');
       s = await waitFor(tab, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
       b = await bar();
-      equal(b.keys.map((k) => k.key), ['Y', 'N', '\x1b'], 'the configuration screen\'s bar: Y, N and Escape');
+      equal(b.keys.map((k) => k.key), ['Y', 'N'], 'the configuration screen\'s bar: Y and N');
       await checkSpokenText(tab, 'KELVO Easy Configuration. Color? Y/N', 'the configuration screen');
       await shot(tab, 'phone-configuration');
       await tap('N: monochrome');
