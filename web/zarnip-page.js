@@ -21,10 +21,11 @@
     tell('Zarnip has to be served by a web server, not opened as a file. In the folder that ' +
       'holds this page run: python3 -m http.server -b 127.0.0.1 8000 - then open ' +
       'http://127.0.0.1:8000/ in the browser.');
-    stage.hidden = true;
-    document.getElementById('bar').hidden = true;
     return;
   }
+  // The console and its bar, which a page without script keeps hidden behind the notice.
+  stage.hidden = false;
+  document.getElementById('bar').hidden = false;
 
   // The folder the program keeps its file in: one database of that name in the browser's
   // storage (IndexedDB). Opening it now, while the program loads, spares a first visit the wait
@@ -59,6 +60,7 @@
   fit();
 
   // ---- keys: bytes for the program ----
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
   const zarnip = {
     storage: STORAGE,
     present: screen.present,
@@ -66,6 +68,12 @@
     wake: null,
     announce: say,
     offer: offerKeys,
+    // The quiz the address names (?seed=N), or null: a new quiz.
+    seed: new URLSearchParams(location.search).get('seed'),
+    tell,
+    between: betweenQuizzes,
+    // The player asked for less motion: the pictures keep still (read at each animation).
+    still: () => reducedMotion.matches,
     // The browser keeps nothing for the page here (web/storage.js says it once).
     unkept: () => tell('The colour setting cannot be kept here: this browser keeps no data for ' +
       'this page (a private window, a sandboxed frame or storage turned off), so S ends in ' +
@@ -89,19 +97,21 @@
   document.addEventListener('keydown', (e) => {
     // Shortcuts with Ctrl, Alt or Meta are the browser's (reload, close, history, ...).
     if (e.ctrlKey || e.altKey || e.metaKey || e.isComposing) return;
-    // Enter and Space on a button press the button.
+    // Enter and Space on a button press the button; Enter on a link follows it.
     if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
+    if (e.target instanceof HTMLAnchorElement && e.key === 'Enter') return;
     let text = SPECIAL[e.key];
     if (text === undefined && e.key.length === 1 && e.key >= ' ' && e.key <= '~') text = e.key;
     if (text === undefined) return;
     e.preventDefault();
-    send(text);
+    // A held key answers once: its repeats are taken and dropped.
+    if (!e.repeat) send(text);
   });
   canvas.focus();
 
   // ---- the key bar: the keys the screen takes, for a touch screen ----
   const LABELS = {
-    S: ['S', 'S: set color'], '\x1b': ['Esc', 'Escape: end the quiz'], Y: ['Y', 'Y: color'],
+    S: ['S', 'S: set color'], '\x1b': ['Esc', 'Esc: end the quiz'], Y: ['Y', 'Y: color'],
     N: ['N', 'N: monochrome'], '\r': ['Enter', 'Enter: go on'],
   };
   let offered = null;
@@ -111,7 +121,7 @@
     keyBar.replaceChildren(...Array.from(keys, (key) => {
       const button = document.createElement('button');
       button.type = 'button';
-      const [label, name] = LABELS[key] || [key, `Answer ${key}`];
+      const [label, name] = LABELS[key] || [key, `${key}: answer`];
       button.textContent = label;
       button.setAttribute('aria-label', name);
       button.dataset.key = key;
@@ -127,13 +137,39 @@
   touch.addEventListener('change', showKeyBar);
   showKeyBar();
 
-  // ---- what the quiz says, for a screen reader: the last few things, newest last ----
+  // ---- what the quiz says, for a screen reader: what the screen now says, and only that ----
   function say(text) {
     const line = document.createElement('p');
     line.textContent = text;
-    spoken.append(line);
-    while (spoken.childElementCount > 3) spoken.firstElementChild.remove();
+    spoken.replaceChildren(line);
   }
+
+  // ---- between quizzes: the link to the quiz just played, a new version's reload ----
+  const between = document.getElementById('between');
+  const share = document.getElementById('share');
+  const update = document.getElementById('update');
+  let quizOver = false;
+  let newVersion = null;  // the service worker of a new version, installed and waiting
+  function betweenQuizzes(over, seed) {
+    quizOver = over;
+    if (over && seed !== null) {
+      share.href = `${location.origin}${location.pathname}?seed=${seed}`;
+      share.textContent = `This quiz again, to play or to share: ${share.href}`;
+    }
+    share.hidden = seed === null;
+    showBetween();
+  }
+  // Shown at the score box only: a quiz is never cut short for a new version.
+  function showBetween() {
+    update.hidden = !newVersion;
+    between.hidden = !quizOver || (share.hidden && update.hidden);
+  }
+  update.addEventListener('click', () => {
+    if (!newVersion) return;
+    // The new worker takes over once told; the page then loads again, every file from its store.
+    navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
+    newVersion.postMessage('take over');
+  });
 
   // ---- full screen ----
   const full = document.getElementById('fullscreen');
@@ -154,13 +190,17 @@
   const WASM = 'zarnip.wasm';
   function instantiateWasm(imports, receive) {
     const fetched = () => fetch(WASM, { credentials: 'same-origin' });
-    WebAssembly.instantiateStreaming(fetched(), imports)
-      .catch(() => fetched().then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
-        .then((bytes) => WebAssembly.instantiate(bytes, imports)))
-      .then((made) => receive(made.instance, made.module), () => tell(window.origin === 'null'
-        ? 'Zarnip could not load its program in this sandboxed frame: the site has to send ' +
-          `${WASM} with the header Access-Control-Allow-Origin, or the frame needs allow-same-origin.`
-        : 'Zarnip could not be loaded. Check the connection and reload the page.'));
+    // A server that sends it as another type: compiled from its bytes.
+    const fromBytes = () => fetched()
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
+      .then((bytes) => WebAssembly.instantiate(bytes, imports));
+    const failed = () => tell(window.origin === 'null'
+      ? 'Zarnip could not load its program in this sandboxed frame: the site has to send ' +
+        `${WASM} with the header Access-Control-Allow-Origin, or the frame needs ` +
+        'allow-same-origin.'
+      : 'Zarnip could not be loaded. Check the connection and reload the page.');
+    WebAssembly.instantiateStreaming(fetched(), imports).catch(fromBytes)
+      .then((made) => receive(made.instance, made.module), failed);
     return {};
   }
   window.Module = {
@@ -175,11 +215,28 @@
   program.onerror = () => tell('Zarnip could not be loaded. Check the connection and reload the page.');
   document.body.append(program);
 
-  // Kept for playing offline once the page has been here.
+  // Kept for playing offline once the page has been here. A new version waits, installed
+  // beside the one in use, until the player takes it between quizzes.
+  function watchVersions(registration) {
+    const found = (worker) => {
+      if (!navigator.serviceWorker.controller) return;  // the first visit: nothing to replace
+      newVersion = worker;
+      showBetween();
+    };
+    if (registration.waiting) found(registration.waiting);
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed') found(worker);
+      });
+    });
+  }
   // (A sandboxed frame refuses even the question.)
   window.addEventListener('load', () => {
     try {
-      if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
+      if (navigator.serviceWorker) {
+        navigator.serviceWorker.register('sw.js').then(watchVersions).catch(() => {});
+      }
     } catch (e) {
       // no service worker here: the page still plays while online
     }

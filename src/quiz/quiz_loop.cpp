@@ -31,7 +31,7 @@ void read_answer_key(Program& p) {
   for (;;) {
     c.platform->offer_keys(keys);
     q.just_had_configuration = false;
-    q.ch = rreadkey(p.console, p.palette, p.rng);
+    q.ch = rreadkey(p.console, p.palette, p.pictures);
     if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
       ReadKey(c);
       q.ch = ' ';
@@ -68,7 +68,7 @@ void reward_right_answer(Program& p) {
   c.platform->announce(q.answers[q.correct] + " is correct! " + score_text(q) + ".");
   q.last_correct = true;
   TextBackground(c, p.palette.bbblue);
-  subway_car(p.console, p.palette, p.rng);
+  subway_car(p.console, p.palette, p.pictures);
 }
 
 // Writes the run-time error report at the cursor the exit procedure left.

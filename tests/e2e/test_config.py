@@ -213,8 +213,9 @@ def test_a_paste_of_s_is_no_answer_and_escape_twice_still_ends(exe):
     bound = 3.0 if "ASAN_OPTIONS" in os.environ else 1.0
     rewrites, ended = paste_run(exe, checks, 1 << 20)
     # The first Escape writes; a pasted S answers only where the paste paused as the screen
-    # asked, which a busy machine may see once or twice, never once a key.
-    checks.true(rewrites <= 3, "the program file rewritten %d times" % rewrites)
+    # asked, which a busy machine sees now and then (5 times once, beside seven other builds),
+    # never once a key: a megabyte is a million keys.
+    checks.true(rewrites <= 32, "the program file rewritten %d times" % rewrites)
     checks.true(ended is not None and ended < bound, "the quiz ended %s after the first Escape" % (
         "never" if ended is None else "%.2f s" % ended))
     print("     1 MiB of S: %d rewrites, ended %.2f s after the first Escape" % (

@@ -7,8 +7,11 @@ import escapeScores from './steps/escape-scores.mjs';
 import firstQuestion from './steps/first-question.mjs';
 import keysToBytes from './steps/keys-to-bytes.mjs';
 import monochromeKept from './steps/monochrome-kept.mjs';
+import newVersion from './steps/new-version.mjs';
 import offline from './steps/offline.mjs';
 import sandboxedFrame from './steps/sandboxed-frame.mjs';
+import reducedMotion from './steps/reduced-motion.mjs';
+import sameSeed from './steps/same-seed.mjs';
 import screenSaver from './steps/screen-saver.mjs';
 import thePage from './steps/the-page.mjs';
 import tinyQuota from './steps/tiny-quota.mjs';
@@ -28,6 +31,9 @@ export const STEPS = [
   thePage,
   withoutStorage,
   sandboxedFrame,
+  sameSeed,
+  reducedMotion,
+  newVersion,
   viewports,
   touchPlayer,
   tinyQuota,

@@ -21,7 +21,7 @@ import { STEPS } from './journey.mjs';
 import { currentName, guarded, report, skip, step } from './lib/checks.mjs';
 import { ENGINES } from './lib/engines.mjs';
 import { startJudge } from './lib/judge.mjs';
-import { build, site } from './lib/paths.mjs';
+import { buildWeb, site } from './lib/paths.mjs';
 import { startServer } from './lib/server.mjs';
 import { shotList, startShots } from './lib/shots.mjs';
 
@@ -49,12 +49,12 @@ async function runSteps(ctx) {
 
 async function main() {
   if (!fs.existsSync(path.join(site, 'zarnip.wasm'))) throw new Error(`no site in ${site}: run scripts/build-web.sh`);
-  startShots(path.join(build, 'screenshots', engine));
+  startShots(path.join(buildWeb, 'screenshots', engine));
   const started = Date.now();
   // What the site weighs, as the build measured it (web/tools/site-sizes.py); the figures are
   // Chromium's.
   const figures = engine === 'chromium'
-    ? { site: JSON.parse(fs.readFileSync(path.join(build, 'site-sizes.json'))).site } : null;
+    ? { site: JSON.parse(fs.readFileSync(path.join(buildWeb, 'site-sizes.json'))).site } : null;
   const server = await startServer(site);
   const judge = startJudge();
   let session = null;
@@ -74,7 +74,7 @@ async function main() {
   if (figures) {
     figures.test_seconds = Number(((Date.now() - started) / 1000).toFixed(1));
     figures.screenshots = shotList.map((f) => `${engine}/${f}`);
-    fs.writeFileSync(path.join(build, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
+    fs.writeFileSync(path.join(buildWeb, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
     console.log(JSON.stringify(figures, null, 2));
   }
 }

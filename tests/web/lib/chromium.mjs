@@ -5,12 +5,12 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-import { build, buildWeb } from './paths.mjs';
+import { buildWeb, testPackages } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 import { sleep } from './screen.mjs';
 
 // playwright-core as the web build installed it (npm ci in build-web/test-node/).
-export const { chromium } = createRequire(path.join(buildWeb, 'test-node', 'package.json'))('playwright-core');
+export const { chromium } = createRequire(path.join(testPackages, 'package.json'))('playwright-core');
 
 function findChromium() {
   if (process.env.ZARNIP_CHROMIUM) return process.env.ZARNIP_CHROMIUM;
@@ -52,7 +52,7 @@ export function tabOf(page) {
 // The browser with a persistent profile, fresh each run, so the page's storage outlives a
 // reload: {tab, newTab(), close(), launch, context}.
 export async function startChromium() {
-  const profile = path.join(build, 'test-home', 'profile');
+  const profile = path.join(buildWeb, 'test-home', 'profile');
   fs.rmSync(profile, { recursive: true, force: true });
   fs.mkdirSync(profile, { recursive: true });
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -73,11 +73,12 @@ export async function startChromium() {
   };
 }
 
-// A browser of its own with a page that has the probe, for body(page, context).
-export async function inOwnBrowser(launch, body) {
+// A browser of its own with a page that has the probe, for body(page, context); options go to
+// its context (reducedMotion, say).
+export async function inOwnBrowser(launch, body, options = {}) {
   const browser = await chromium.launch(launch);
   try {
-    const context = await browser.newContext({ viewport: VIEWPORT });
+    const context = await browser.newContext({ viewport: VIEWPORT, ...options });
     await context.addInitScript({ content: probeScript });
     return await body(await context.newPage(), context);
   } finally {

@@ -4,10 +4,10 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-import { build, buildWeb } from './paths.mjs';
+import { buildWeb, testPackages } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 
-const puppeteer = createRequire(path.join(buildWeb, 'test-node', 'package.json'))('puppeteer-core');
+const puppeteer = createRequire(path.join(testPackages, 'package.json'))('puppeteer-core');
 
 export const VIEWPORT = { width: 1280, height: 760 };
 
@@ -33,7 +33,7 @@ async function tabOf(page) {
 }
 
 export async function startFirefox() {
-  const profile = path.join(build, 'test-home', 'firefox-profile');
+  const profile = path.join(buildWeb, 'test-home', 'firefox-profile');
   fs.rmSync(profile, { recursive: true, force: true });
   fs.mkdirSync(profile, { recursive: true });
   const browser = await puppeteer.launch({

@@ -13,7 +13,7 @@ function keyBar() {
   const rect = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, width: r.width, height: r.height }; };
   return {
     shown: !document.getElementById('keybar').hidden,
-    keys: [...document.querySelectorAll('#keybar button')].map((b) => ({ key: b.dataset.key, name: b.getAttribute('aria-label'), ...rect(b) })),
+    keys: [...document.querySelectorAll('#keybar button')].map((b) => ({ key: b.dataset.key, name: b.getAttribute('aria-label'), text: b.textContent, ...rect(b) })),
     console: rect(document.getElementById('screen')),
     width: innerWidth,
     editable: document.querySelectorAll('input, textarea, select, [contenteditable]').length,
@@ -43,12 +43,14 @@ export default {
       const choices = [1, 2, 3, 4, 5].filter((n) => row(s, 20 + n, 10, 10) === String(n)).map(String);
       equal(b.keys.map((k) => k.key), [...choices, 'S', '\x1b'], 'the bar: the choices\' digits, S and Escape');
       for (const k of b.keys) check(k.width >= 44 && k.height >= 44, `key ${k.name} is at least 44 x 44 (${k.width} x ${k.height})`);
+      // The name a speech user says is the text the key shows, first (WCAG 2.5.3).
+      for (const k of b.keys) check(k.name.startsWith(k.text), `key ${k.text}: its name ${JSON.stringify(k.name)} starts with what it shows`);
       equal(b.editable, 0, 'nothing that brings up the system keyboard');
       await shot(tab, 'phone-question');
       const tap = (name) => page.getByRole('button', { name, exact: true }).tap();
 
       step('by taps: a question of every kind answered right from data/');
-      const game = await playEveryKind(tab, ctx.judge, null, (digit) => tap(`Answer ${digit}`), 'by taps: ');
+      const game = await playEveryKind(tab, ctx.judge, null, (digit) => tap(`${digit}: answer`), 'by taps: ');
 
       step('by taps: S and N set monochrome; a reload keeps it');
       await tap('S: set color');
@@ -67,7 +69,7 @@ export default {
       await shot(tab, 'phone-monochrome');
 
       step('by taps: Escape shows the score box, Enter starts a new quiz');
-      await tap('Escape: end the quiz');
+      await tap('Esc: end the quiz');
       s = await waitFor(tab, (x) => row(x, 12).includes('Your score is'), 'the score box');
       await checkSpokenText(tab, 'Zarnip. Your score is 0 Percent.', 'the score box');
       b = await bar();
