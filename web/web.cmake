@@ -182,9 +182,9 @@ if(ZARNIP_ASYNCIFY_LIST)
                    ${ZARNIP_TRAILER})
   set_tests_properties(web.plain_asyncify_build PROPERTIES TIMEOUT 300 LABELS web
                        FIXTURES_SETUP plain_asyncify_site ENVIRONMENT "NODE_PATH=/usr/share/nodejs")
-  add_test(NAME web.plain_asyncify_plays COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
+  add_test(NAME web.plain_asyncify_plays COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs chromium
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(web.plain_asyncify_plays PROPERTIES TIMEOUT 240 LABELS web
                        FIXTURES_REQUIRED "web_packages;plain_asyncify_site"
-                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
+                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};ZARNIP_WEB_SECONDS=230;${ZARNIP_TEST_ENV}")
 endif()

@@ -2,6 +2,7 @@
 // step plays on in the main tab where the one before left it (and does not run once one before
 // it failed); a step marked alone stands by itself. A step may say which engines it runs in
 // (engines: {name: true, other: 'why it does not run there'}); without it, it runs in each.
+import choiceDurable from './steps/choice-durable.mjs';
 import everyKind from './steps/every-kind.mjs';
 import escapeScores from './steps/escape-scores.mjs';
 import firstQuestion from './steps/first-question.mjs';
@@ -29,6 +30,7 @@ export const STEPS = [
   monochromeKept,
   escapeScores,
   thePage,
+  choiceDurable,
   withoutStorage,
   sandboxedFrame,
   sameSeed,

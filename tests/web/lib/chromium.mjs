@@ -73,14 +73,22 @@ export async function startChromium() {
   };
 }
 
+// A context of its own in browser (with options, the viewport by default), its scripts run before
+// the page's own (first the ones given, then the probe), and a tab in it: {context, tab}.
+export async function probedTab(browser, options = {}, ...scripts) {
+  const context = await browser.newContext({ viewport: VIEWPORT, ...options });
+  for (const script of scripts) await context.addInitScript(script);
+  await context.addInitScript({ content: probeScript });
+  return { context, tab: tabOf(await context.newPage()) };
+}
+
 // A browser of its own with a page that has the probe, for body(page, context); options go to
 // its context (reducedMotion, say).
 export async function inOwnBrowser(launch, body, options = {}) {
   const browser = await chromium.launch(launch);
   try {
-    const context = await browser.newContext({ viewport: VIEWPORT, ...options });
-    await context.addInitScript({ content: probeScript });
-    return await body(await context.newPage(), context);
+    const { context, tab } = await probedTab(browser, options);
+    return await body(tab.page, context);
   } finally {
     await browser.close();
   }

@@ -30,7 +30,24 @@ function pageProbe() {
   // frames: the frames while full is set; latencies: from each key to the next frame.
   window.zarnipLog = {
     frames: [], keys: [], full: false, firstQuestion: undefined, lastWrite: 0, awaiting: null,
-    latencies: [], violations: [], errors: [],
+    latencies: [], violations: [], errors: [], writes: [],
+  };
+  // Each transaction that writes to the storage: the durability it asked for, how it ended, and
+  // row 12 of the screen as it ended (the configuration screen's title, while that shows).
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (...args) {
+    const tx = transaction.apply(this, args);
+    if (tx.mode === 'readwrite') {
+      const write = { durability: tx.durability, end: null, row12: null };
+      window.zarnipLog.writes.push(write);
+      const end = (how) => () => {
+        write.end = how;
+        write.row12 = window.zarnipScreen().text[11];
+      };
+      tx.addEventListener('complete', end('complete'));
+      tx.addEventListener('abort', end('abort'));
+    }
+    return tx;
   };
   document.addEventListener('securitypolicyviolation', (e) => {
     window.zarnipLog.violations.push(`${e.effectiveDirective} ${e.blockedURI}`);

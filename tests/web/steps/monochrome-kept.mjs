@@ -10,7 +10,7 @@ import { shot } from '../lib/shots.mjs';
 
 // What the browser stored: the keys of the store, the program file's size and its record's
 // five bytes.
-function storedEntry(trailerSize) {
+export function storedEntry(trailerSize) {
   return new Promise((resolve) => {
     const open = indexedDB.open('/zarnip');
     open.onerror = () => resolve(null);
@@ -45,7 +45,9 @@ export function colouredCells(s) {
 export default {
   title: 'S N stores monochrome; a reload and a new tab find it kept',
   async run(ctx) {
-    const { tab, game } = ctx;
+    const { tab } = ctx;
+    // Where the steps before were left out, the question the tab shows.
+    const game = ctx.game || (ctx.game = { asked: 0, correct: 0, screen: await settle(tab) });
     let s = game.screen;
     equal(cell(s, 1, 20).bg, BLUE, 'colour: the question area is blue');
     equal(cell(s, 65, 9).bg, RED, 'colour: the red lamp of the signal');

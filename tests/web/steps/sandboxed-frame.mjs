@@ -2,10 +2,10 @@
 // README says to serve it: the quiz starts within a second and plays, the page says once that the
 // setting cannot be kept, S shows message A, no script error. Served without the header that
 // lets the frame read zarnip.wasm, the frame says so instead of staying blank.
-import { chromium, VIEWPORT } from '../lib/chromium.mjs';
+import { chromium, probedTab } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
 import { chromiumOnly } from '../lib/engines.mjs';
-import { probeScript, readScreen } from '../lib/probe.mjs';
+import { readScreen } from '../lib/probe.mjs';
 import { startServer } from '../lib/server.mjs';
 import { site } from '../lib/paths.mjs';
 import { shot } from '../lib/shots.mjs';
@@ -40,15 +40,10 @@ async function inFrame(launch, cors, body) {
   const server = await startServer(site, { embed: EMBED, cors });
   const browser = await chromium.launch(launch);
   try {
-    const context = await browser.newContext({ viewport: VIEWPORT });
-    await context.addInitScript(watchNotice);
-    await context.addInitScript({ content: probeScript });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`${server.url}embed.html`);
-    await body(await frameTab(page));
-    equal(errors, [], `${cors ? '' : 'without the header: '}no script errors`);
+    const { tab } = await probedTab(browser, {}, watchNotice);
+    await tab.goto(`${server.url}embed.html`);
+    await body(await frameTab(tab.page));
+    equal(tab.log().errors, [], `${cors ? '' : 'without the header: '}no script errors`);
   } finally {
     await browser.close();
     await server.stop();

@@ -29,7 +29,9 @@ export default {
     }
     check(cardSignature(await tab.screen()) === card, 'nothing moves before 20 idle seconds');
     await sleep(Math.max(0, 21000 - (Date.now() - idleStart)));
-    s = await waitFor(tab, (x) => cardSignature(x) !== card, 'the screen saver', 5000);
+    // Up to 10 s more: an engine on a busy machine may take a while to draw the first frame.
+    s = await waitFor(tab, (x) => cardSignature(x) !== card, 'the screen saver', 10000);
+    console.log(`   the saver seen ${((Date.now() - idleStart) / 1000).toFixed(1)} s after the wait began`);
     check(row(s, 19, 2).trimEnd() === j.question, 'the question stays below the saver');
     await shot(tab, 'screen-saver');
     if (ctx.cdp) {

@@ -2,10 +2,9 @@
 // inside the window at its largest fitting size, drawn at the device's pixels, and the blue band
 // of row 18 has no dark pixel, on the canvas and on the screen as the browser shows it.
 import { check, equal } from '../lib/checks.mjs';
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromium, probedTab } from '../lib/chromium.mjs';
 import { chromiumOnly } from '../lib/engines.mjs';
 import { decodePng } from '../lib/png.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
 
 const BAND = [0x00, 0x00, 0xAA];
@@ -54,11 +53,10 @@ export default {
     const browser = await chromium.launch(ctx.session.launch);
     try {
       for (const ratio of [1, 1.25, 1.5, 2]) {
-        const context = await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: ratio });
-        await context.addInitScript({ content: probeScript });
-        const page = await context.newPage();
+        const { context, tab } = await probedTab(browser, { deviceScaleFactor: ratio });
+        const page = tab.page;
         await page.goto(ctx.server.url);
-        await waitForQuestion(tabOf(page), 0);
+        await waitForQuestion(tab, 0);
         for (const width of WIDTHS) {
           const height = Math.round(width < 800 ? width * 2.16 : width * 0.5625);
           const where = `${width}x${height} at ${ratio}`;

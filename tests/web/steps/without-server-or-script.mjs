@@ -2,8 +2,8 @@
 import path from 'node:path';
 
 import { chromium, tabOf } from '../lib/chromium.mjs';
-import { chromiumOnly } from '../lib/engines.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { site } from '../lib/paths.mjs';
 import { shot } from '../lib/shots.mjs';
 

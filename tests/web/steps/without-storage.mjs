@@ -2,10 +2,9 @@
 // one that refuses to open, one that never answers. The first question comes within a second, in
 // colour as shipped; the quiz plays; the page says once, above the console, that the setting
 // cannot be kept; S shows message A and the quiz goes on.
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromium, probedTab } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
 import { chromiumOnly } from '../lib/engines.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { MESSAGE_A, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
 import { configure, nextQuiz, shows } from '../lib/storage.mjs';
@@ -71,17 +70,11 @@ export default {
     const firsts = {};
     try {
       for (const [name, storage] of STORAGES) {
-        const context = await browser.newContext({ viewport: VIEWPORT });
-        await context.addInitScript(storage);
-        await context.addInitScript(watchNotice);
-        await context.addInitScript({ content: probeScript });
-        const page = await context.newPage();
-        const errors = [];
-        page.on('pageerror', (e) => errors.push(e.message));
-        await page.goto(ctx.server.url);
-        firsts[name] = await playsWithoutStorage(tabOf(page), name);
-        if (name === STORAGES[0][0]) await shot(tabOf(page), 'no-storage');
-        equal(errors, [], `${name}: no script errors`);
+        const { context, tab } = await probedTab(browser, {}, storage, watchNotice);
+        await tab.goto(ctx.server.url);
+        firsts[name] = await playsWithoutStorage(tab, name);
+        if (name === STORAGES[0][0]) await shot(tab, 'no-storage');
+        equal(tab.log().errors, [], `${name}: no script errors`);
         await context.close();
       }
     } finally {

@@ -3,10 +3,9 @@
 // without contents, a link, a FIFO) is replaced with the shipped file at once: the store holds
 // the shipped file after the first question, S stores the setting with no message A, and a
 // reload keeps it.
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromium, probedTab } from '../lib/chromium.mjs';
 import { chromiumOnly } from '../lib/engines.mjs';
 import { check, equal } from '../lib/checks.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
 import { COLOUR_AT, PROGRAM_KEY, configure, shipped, shows, stored, storedSetting, storeEntry } from '../lib/storage.mjs';
 
@@ -33,10 +32,8 @@ export default {
     const browser = await chromium.launch(ctx.session.launch);
     try {
       for (const [name, entry] of CASES) {
-        const context = await browser.newContext({ viewport: VIEWPORT });
-        await context.addInitScript({ content: probeScript });
-        const page = await context.newPage();
-        const tab = tabOf(page);
+        const { context, tab } = await probedTab(browser);
+        const page = tab.page;
         await page.goto(`${url}not-here`);  // the site's origin, without the program
         await page.evaluate(storeEntry, { key: PROGRAM_KEY, entry });
         await page.goto(url);
