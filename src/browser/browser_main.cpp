@@ -108,9 +108,9 @@ int main() {
   ConsoleDriver web(page, program_path);
   // The address's seed starts the first quiz; a new quiz after it is a new one.
   std::optional<uint32_t> seed = page_seed();
-  for (;;) {
-    // Each quiz starts from what the storage holds.
-    page.reload_storage();
+  for (bool first = true;; first = false) {
+    // Each quiz starts from what the storage holds (the page loaded it for the first).
+    if (!first) page.reload_storage();
     install_program_file(program_path);
     auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
     p->console.platform = &web;
