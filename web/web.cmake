@@ -176,6 +176,9 @@ set_tests_properties(web.asyncify_list PROPERTIES LABELS web TIMEOUT 30)
 # leave the launcher unable to read what it links, the plain build is still a site that plays.
 if(ZARNIP_ASYNCIFY_LIST)
   set(ZARNIP_PLAIN_BUILD ${CMAKE_BINARY_DIR}/plain-asyncify)
+  # The journey through every kind of wait: a question, the reward, the saver, the colour write
+  # with its flush, the score box (the other steps try the page, not the waits).
+  set(ZARNIP_PLAIN_STEPS "^(the page loads|a question of every kind|the screen saver|S N stores monochrome|Escape shows the score box)")
   add_test(NAME web.plain_asyncify_build
            COMMAND sh -c "\"$0\" -S \"$1\" -B \"$2\" -DCMAKE_TOOLCHAIN_FILE=\"$3\" -DCMAKE_BUILD_TYPE=Release -DZARNIP_TRAILER=\"$4\" -DZARNIP_ASYNCIFY_LIST=OFF >/dev/null && \"$0\" --build \"$2\" -j 4 --target zarnip_site"
                    ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${ZARNIP_PLAIN_BUILD} ${CMAKE_TOOLCHAIN_FILE}
@@ -186,5 +189,5 @@ if(ZARNIP_ASYNCIFY_LIST)
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(web.plain_asyncify_plays PROPERTIES TIMEOUT 240 LABELS web
                        FIXTURES_REQUIRED "web_packages;plain_asyncify_site"
-                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};ZARNIP_WEB_SECONDS=230;${ZARNIP_TEST_ENV}")
+                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};ZARNIP_WEB_SECONDS=230;ZARNIP_WEB_STEPS=${ZARNIP_PLAIN_STEPS};${ZARNIP_TEST_ENV}")
 endif()
