@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "terminal/terminal_guard.h"
+
 SignalShared signal_shared;
 
 namespace {
@@ -75,6 +77,7 @@ void on_resize(int) {
 
 void on_continue(int) {
   shared.continued = 1;
+  continue_guard();
   wake();
 }
 
@@ -165,6 +168,7 @@ void set_restore_sequence(std::string_view bytes) {
   shared.restore_size = 0;  // a handler meanwhile sends nothing rather than a mix
   std::copy_n(bytes.data(), n, shared.restore);
   shared.restore_size = static_cast<sig_atomic_t>(n);
+  tell_guard(bytes);
 }
 
 void drain_wake_pipe() {

@@ -11,14 +11,17 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
+import tempfile
 import termios
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.attacks import CURSOR_SHAPE_ANSWERS, cursor_shape_run  # noqa: E402
 from kit.checks import Checks  # noqa: E402
-from kit.term import (CURSOR_SHAPE_QUERY, InMultiplexer, ZarnipTerm, copy_executable,  # noqa: E402
-                      cursor_shape_reset, fresh_settings)
+from kit.term import (CURSOR_SHAPE_QUERY, InMultiplexer, ZarnipTerm, children,  # noqa: E402
+                      copy_executable, cursor_shape_reset, fresh_settings)
 
 EXE = sys.argv[1]
 BEFORE = fresh_settings()  # what a new terminal has: what the program must give back
@@ -178,6 +181,139 @@ s.send(b"\x1b")
 check(s.wait_exit() == 0, "79 x 25: exit code 0")
 check_given_back(s, "79 x 25")
 s.close()
+
+# Deaths no handler sees, and kills of the guard, under a shell that runs the program and then
+# reports its status: the terminal comes back (settings, cursor shown with its shape, attributes
+# reset, the cursor below the screen) within a bound, and the shell sees the quiz's own status.
+# Where the quiz gives the terminal back itself, the guard adds nothing (its restore opens
+# with CAN). A crash with every signal blocked comes from a small library loaded into the quiz.
+SIGKILL, SIGTERM, SIGSEGV = signal.SIGKILL, signal.SIGTERM, signal.SIGSEGV
+# (what, whom, signal, status and message the shell reports, the guard gives the terminal back);
+# the shell's message for a guard killed outright may be cleared by the quiz's exit screen.
+GUARD_KILLS = [
+    ("kill -9 of the quiz", "quiz", SIGKILL, 137, "Killed", True),
+    ("signal 32 to the quiz", "quiz", 32, 160, "Unknown signal 32", True),
+    ("signal 33 to the quiz", "quiz", 33, 161, "Unknown signal 33", True),
+    ("a crash no handler sees", "quiz", None, 139, "Segmentation fault", True),
+    ("kill -9 of the guard", "guard", SIGKILL, 137, None, False),
+    ("signal 32 to the guard", "guard", 32, 160, "Unknown signal 32", True),
+    ("SIGTERM to the guard", "guard", SIGTERM, 143, None, False),
+    ("SIGSEGV to the quiz", "quiz", SIGSEGV, 139, "Segmentation fault", False),
+]
+SHELLS = [("bash", "/bin/bash"), ("dash", "/bin/dash")]
+GIVE_BACK_BOUND_S = 1.0  # the guard aims at well under 0.2 s; a loaded machine is slower
+
+
+def crash_library(directory):
+    """Builds the library that crashes the quiz on the key 0x07; None without a C compiler."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if not compiler:
+        return None
+    source = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                          "support", "crash_in_read.c")
+    library = os.path.join(directory, "crash_in_read.so")
+    subprocess.run([compiler, "-shared", "-fPIC", "-O1", "-o", library, source, "-ldl"],
+                   check=True)
+    return library
+
+
+def gone(pid):
+    """True once the process has ended (a zombie counts as ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in "ZX"
+    except OSError:
+        return True
+
+
+def guard_run(what, whom, signo, status, message, guard_gives_back, shell, library, scratch):
+    """One row: the quiz under the shell, killed as the row says; returns its table line."""
+    rc_file = os.path.join(scratch, "rc")
+    if os.path.exists(rc_file):
+        os.unlink(rc_file)
+    directory, copy = copy_executable(EXE)
+    preload = 'LD_PRELOAD="$2" ' if signo is None else ""
+    script = '%s"$0"; rc=$?; echo "rc=$rc" >"$1"; echo "rc=$rc"; exec cat' % preload
+    env = {"TERM": "xterm-256color", "COLORTERM": None}
+    if signo is None and "ASAN_OPTIONS" in os.environ:  # the library comes before the sanitizer's
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
+    how = f"{what} under {shell[0]}"
+    s = ZarnipTerm(shell[1], copy=False, args=("-c", script, copy, rc_file, library or ""), env=env)
+    try:
+        s.wait_for(lambda t: "Zarnip" in t.text(1) and not t.settings()[3] & termios.ECHO,
+                   what="the quiz under " + shell[0])
+        s.settle(0.3)
+        guard = next(iter(children(s.pid)), None)
+        quiz = next(iter(children(guard)), guard) if guard else None
+        if quiz is None:
+            check(False, f"{how}: the quiz found")
+            return f"{what:26} {shell[0]:5} the quiz not found"
+        hidden_at = s.output.rfind(b"\x1b[?25l")
+        t0 = time.monotonic()
+        if signo is None:
+            s.send(b"\x07")
+        else:
+            os.kill(quiz if whom == "quiz" else guard, signo)
+        back = None
+        deadline = t0 + 10
+        while time.monotonic() < deadline:
+            s.pump(0.005)
+            if back is None and s.settings() == BEFORE:
+                back = time.monotonic() - t0
+            if os.path.exists(rc_file) and gone(quiz) and back is not None:
+                break
+        s.drain(0.3)
+        with open(rc_file) if os.path.exists(rc_file) else open(os.devnull) as f:
+            reported = f.read().strip()
+        modes = s.settings() == BEFORE
+        tail = s.output[hidden_at:]
+        shown = not s.cursor_hidden() and s.output.rfind(b"\x1b[?25h") > hidden_at
+        shape = cursor_shape_reset() + b"\x1b[?25h" in tail
+        attrs = s.screen.cursor.attrs
+        plain = (attrs.fg, attrs.bg, attrs.bold, attrs.reverse) == ("default", "default", False, False)
+        acted = b"\x18" in tail
+        said = "".join(s.text(r) for r in range(1, 26))
+        check(reported == f"rc={status}", f"{how}: the shell reports {status} (got {reported!r})")
+        if message:  # the quiz's signal, as the shell names it
+            check(message in said, f"{how}: the shell says {message!r}")
+        elif whom == "guard" and signo == SIGTERM:
+            check("Terminated" not in said, f"{how}: the shell names no signal")
+        check(modes, f"{how}: terminal settings restored")
+        check(shown, f"{how}: cursor shown")
+        check(shape, f"{how}: cursor shape put back")
+        check(plain, f"{how}: attributes reset ({attrs!r})")
+        check(back is not None and back <= GIVE_BACK_BOUND_S,
+              f"{how}: settings back within {GIVE_BACK_BOUND_S} s (after {back})")
+        check(acted == guard_gives_back,
+              f"{how}: the guard {'gives the terminal back' if guard_gives_back else 'adds nothing'}")
+        if guard_gives_back:  # below the quiz's screen, which scrolled up for it
+            check(s.text(24).rstrip() == f"rc={status}", f"{how}: the shell goes on below the screen")
+        if what == "SIGTERM to the guard":  # the exit screen, the prompt at row 14
+            check(s.text(14).rstrip() == f"rc={status}", f"{how}: the shell goes on at row 14")
+        yes = {True: "yes", False: "NO"}
+        return (f"{what:26} {shell[0]:5} modes {yes[modes]:3} cursor {yes[shown]:3} "
+                f"shape {yes[shape]:3} attributes {yes[plain]:3} {reported or 'no status':7} "
+                f"guard {'gave back' if acted else 'quiet':9} "
+                + (f"{back * 1000:.0f} ms" if back is not None else "never"))
+    finally:
+        s.close()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+scratch = tempfile.mkdtemp(prefix="zarnip-e2e-")
+library = crash_library(scratch)
+check(library is not None, "a C compiler for the crash library (package gcc)")
+table = []
+for shell in SHELLS:
+    check(os.path.exists(shell[1]), f"{shell[1]} is installed")
+    if not os.path.exists(shell[1]):
+        continue
+    for row in GUARD_KILLS:
+        if row[2] is None and library is None:
+            continue
+        table.append(guard_run(*row, shell, library, scratch))
+shutil.rmtree(scratch, ignore_errors=True)
+print("\n".join(table))
 
 if failures:
     print(f"{len(failures)} checks failed")

@@ -153,6 +153,15 @@ def cursor_shape_reset(term="xterm-256color"):
     return found.stdout if found.returncode == 0 else b""
 
 
+def children(pid):
+    """The pids of a process's children (none once it has ended)."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
 def fresh_settings():
     """The settings of a new pseudo-terminal: what the program found and must give back."""
     master, slave = os.openpty()
@@ -332,6 +341,11 @@ class ZarnipTerm:
 
     def running(self):
         return self._check_exit() is None
+
+    def quiz_pid(self):
+        """The process that plays the quiz: the child of the program's guard, once the guard
+        has started it (the pid the shell knows is the guard's)."""
+        return next(iter(children(self.pid)), self.pid)
 
     # -- waiting ---------------------------------------------------------------------------
     def wait_for(self, predicate, timeout=10.0, what="the expected screen"):

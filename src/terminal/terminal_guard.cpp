@@ -1,0 +1,207 @@
+#include "terminal/terminal_guard.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "terminal/cursor_shape.h"
+#include "terminal/terminal_signals.h"
+
+namespace {
+
+// What the quiz leaves for its guard, in memory the two share; only the quiz writes it.
+struct GuardPage {
+  volatile sig_atomic_t restore_size = 0;
+  char restore[64] = {};
+};
+
+GuardPage* page = nullptr;  // in both processes
+pid_t guard_pid = 0;        // in the quiz: its guard
+
+// How long the guard waits for a terminal that has stopped reading.
+constexpr int give_back_wait_ms = 100;
+
+// The kernel's set of 64 signals, by number: the C library's own calls refuse 32 and 33, which
+// the guard takes and passes on like the others.
+using KernelSignals = uint64_t;
+static_assert(NSIG - 1 == 64, "a set of 64 signals");
+constexpr KernelSignals every_signal = ~KernelSignals{0};
+constexpr KernelSignals only(int signo) { return KernelSignals{1} << (signo - 1); }
+
+void set_mask(int how, KernelSignals set) {
+  syscall(SYS_rt_sigprocmask, how, &set, nullptr, sizeof set);
+}
+
+// The signals sent to the guard that are the quiz's to take.
+bool passed_on(int signo) {
+  switch (signo) {
+    case SIGCHLD:   // news of the quiz, for the guard
+    case SIGCONT:   // the guard goes on with the quiz after a stop of its own
+    case SIGWINCH:  // the terminal tells both
+    case SIGURG:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// Gives the terminal back if the quiz left it changed: the quiz sends its restore before it puts
+// the settings back, so settings as saved mean that it gave back everything itself. After an end
+// the cursor goes below the screen and the keys meant for the quiz are dropped. Only while the
+// guard's process group has the terminal, and before the shell reads again.
+void give_back(const termios& saved, bool ended) {
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  termios now{};
+  if (tcgetattr(STDIN_FILENO, &now) == 0 && same_settings(now, saved)) return;
+  // CAN first ends a sequence the quiz was cut off in.
+  std::string bytes = "\x18";
+  const auto told = static_cast<size_t>(page ? page->restore_size : 0);
+  bytes += told > 0 ? std::string(page->restore, told) : restore_sequence_with("");
+  if (ended) bytes += "\x1b[25;1H\r\n";
+  write_for_handler(bytes.data(), bytes.size(), give_back_wait_ms);
+  set_terminal(saved);
+  if (ended) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+// Ends the guard as the quiz ended: with its exit code, or by its signal.
+[[noreturn]] void end_as(int status) {
+  if (WIFSIGNALED(status)) {
+    const int signo = WTERMSIG(status);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);  // the quiz's own core, if any, is the one worth keeping
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(signo, &dfl, nullptr);  // refused for 32 and 33, which are at their default
+    kill(getpid(), signo);
+    set_mask(SIG_UNBLOCK, only(signo));
+    _exit(128 + signo);  // not reached
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+// Stops the guard as the quiz stopped, so that the shell sees the stop.
+void stop_as(int signo) {
+  if (signo != SIGSTOP) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(signo, &dfl, nullptr);
+  }
+  kill(getpid(), signo);
+  set_mask(SIG_UNBLOCK, only(signo));  // the stop happens here
+  set_mask(SIG_BLOCK, only(signo));
+}
+
+// Takes the news of the quiz: ends the guard once the quiz has ended. stopped_by: the signal
+// that stopped the quiz, 0 once it goes on.
+void take_news(pid_t quiz, const termios& saved, int& stopped_by) {
+  while (true) {
+    int status = 0;
+    const pid_t r = waitpid(quiz, &status, WNOHANG | WUNTRACED | WCONTINUED);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) _exit(1);  // nothing to wait for: cannot happen, as the guard has one child
+    if (r == 0) return;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      give_back(saved, true);
+      end_as(status);
+    }
+    if (WIFSTOPPED(status)) {
+      stopped_by = WSTOPSIG(status);
+      give_back(saved, false);
+    } else {
+      stopped_by = 0;
+    }
+  }
+}
+
+// The guard's life: it sleeps in a read of its signals, one at a time.
+[[noreturn]] void guard(pid_t quiz, const termios& saved, int signals) {
+  int stopped_by = 0;
+  take_news(quiz, saved, stopped_by);  // an end before the signals were taken
+  while (true) {
+    signalfd_siginfo info{};
+    const ssize_t n = read(signals, &info, sizeof info);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != static_cast<ssize_t>(sizeof info)) break;
+    const auto signo = static_cast<int>(info.ssi_signo);
+    if (signo != SIGCHLD) {
+      if (passed_on(signo)) kill(quiz, signo);
+      continue;
+    }
+    take_news(quiz, saved, stopped_by);
+    if (stopped_by) {
+      stop_as(stopped_by);
+      take_news(quiz, saved, stopped_by);
+      if (stopped_by) kill(quiz, SIGCONT);  // the guard alone was continued
+    }
+  }
+  // The signals cannot be read: wait for the end alone.
+  int status = 0;
+  while (waitpid(quiz, &status, 0) < 0 && errno == EINTR) {
+  }
+  give_back(saved, true);
+  end_as(status);
+}
+
+}  // namespace
+
+void start_guard() {
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  void* shared =
+      mmap(nullptr, sizeof(GuardPage), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return;
+  page = new (shared) GuardPage;
+  // Children are reaped by the guard, whatever its parent left for SIGCHLD.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGCHLD, &dfl, nullptr);
+  const pid_t parent = getpid();
+  const pid_t quiz = fork();
+  if (quiz < 0) {
+    munmap(shared, sizeof(GuardPage));
+    page = nullptr;
+    return;
+  }
+  if (quiz == 0) {
+    guard_pid = parent;
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (getppid() != parent) raise(SIGHUP);  // the guard died before it could be watched
+    return;
+  }
+  set_mask(SIG_BLOCK, every_signal);
+  const int signals =
+      static_cast<int>(syscall(SYS_signalfd4, -1, &every_signal, sizeof every_signal, SFD_CLOEXEC));
+  if (signals < 0) set_mask(SIG_UNBLOCK, every_signal);
+  guard(quiz, saved, signals);
+}
+
+void tell_guard(std::string_view restore) {
+  if (!page) return;
+  const size_t n = std::min(restore.size(), sizeof page->restore);
+  page->restore_size = 0;  // the guard meanwhile sends the plain restore rather than a mix
+  std::copy_n(restore.data(), n, page->restore);
+  page->restore_size = static_cast<sig_atomic_t>(n);
+}
+
+void continue_guard() {
+  if (guard_pid > 0 && getppid() == guard_pid) kill(guard_pid, SIGCONT);
+}
