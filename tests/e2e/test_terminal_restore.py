@@ -315,6 +315,103 @@ for shell in SHELLS:
 shutil.rmtree(scratch, ignore_errors=True)
 print("\n".join(table))
 
+
+# Under a shell with job control (bash -i), a stop sent to the guard or to the quiz stops the
+# job as the shell sees it, with the terminal given back, and fg goes on with the quiz; then the
+# guard's kill -9 still leaves a terminal the shell can use.
+def job_control_run():
+    directory, copy = copy_executable(EXE)
+    s = ZarnipTerm("/bin/bash", copy=False, args=("--norc", "--noprofile", "-i"),
+                   env={"TERM": "xterm-256color", "COLORTERM": None, "PS1": "$ "})
+    screen = lambda t: "".join(t.text(r) + "\n" for r in range(1, 26))  # noqa: E731
+
+    def quiz_drawn(t):
+        return "Zarnip" in t.text(1) and not t.settings()[3] & (termios.ECHO | termios.ICANON)
+
+    try:
+        s.wait_for(lambda t: "$ " in screen(t), what="the prompt")
+        s.send('"%s"; echo "rc=$?"\r' % copy)
+        s.wait_for(quiz_drawn, what="the quiz under bash -i")
+        s.settle(0.3)
+        guard = next(iter(children(s.pid)), None)
+        quiz = next(iter(children(guard)), None) if guard else None
+        check(quiz is not None, "bash -i: the guard and its quiz")
+        if quiz is None:
+            return
+        for whom, signo in (("guard", signal.SIGTSTP), ("quiz", signal.SIGSTOP)):
+            how = f"bash -i: {signo.name} to the {whom}"
+            mark = len(s.output)
+            os.kill(guard if whom == "guard" else quiz, signo)
+            s.wait_for(lambda t: "Stopped" in screen(t)[-400:], what=f"the stop ({how})")
+            check(not s.cursor_hidden() and b"\x1b[?25h" in s.output[mark:], f"{how}: cursor shown")
+            s.send("clear; fg\r")
+            s.wait_for(lambda t: quiz_drawn(t) and "Stopped" not in screen(t), what=f"fg ({how})")
+            check(s.cursor_hidden(), f"{how}: after fg the quiz hides the cursor again")
+        os.kill(guard, signal.SIGKILL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not gone(quiz):
+            s.pump(0.01)
+        s.drain(0.3)
+        s.send("echo ok$((6*7))\r")
+        s.wait_for(lambda t: "ok42" in screen(t), what="a command after the guard's kill -9")
+        check(not s.cursor_hidden(), "bash -i: kill -9 of the guard: cursor shown")
+        lflag = s.settings()[3]
+        check(lflag & termios.ISIG, "bash -i: kill -9 of the guard: signals from keys again")
+    finally:
+        s.close()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+job_control_run()
+
+
+# Without job control (dash -c): a SIGSTOP of the quiz, which no handler sees, gives the terminal
+# back and stops the guard too; a SIGCONT to either one goes on with both.
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def stop_run():
+    directory, copy = copy_executable(EXE)
+    s = ZarnipTerm("/bin/dash", copy=False, args=("-c", '"$0"; echo "rc=$?"; exec cat', copy),
+                   env={"TERM": "xterm-256color", "COLORTERM": None})
+    try:
+        s.wait_for(lambda t: "Zarnip" in t.text(1) and not t.settings()[3] & termios.ECHO,
+                   what="the quiz under dash")
+        s.settle(0.3)
+        guard = next(iter(children(s.pid)), None)
+        quiz = next(iter(children(guard)), None) if guard else None
+        check(quiz is not None, "dash -c: the guard and its quiz")
+        if quiz is None:
+            return
+        for continued in ("quiz", "guard"):
+            how = f"dash -c: SIGSTOP of the quiz, SIGCONT to the {continued}"
+            os.kill(quiz, signal.SIGSTOP)
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline and process_state(guard) != "T":
+                s.pump(0.01)
+            s.pump(0.05)
+            check(process_state(guard) == "T", f"{how}: the guard stops with the quiz")
+            check(s.settings() == BEFORE, f"{how}: settings given back while stopped")
+            check(not s.cursor_hidden(), f"{how}: cursor shown while stopped")
+            os.kill(quiz if continued == "quiz" else guard, signal.SIGCONT)
+            s.wait_for(lambda t: not t.settings()[3] & termios.ECHO and t.cursor_hidden(),
+                       what=f"raw mode again ({how})")
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline and "T" in (process_state(guard), process_state(quiz)):
+                s.pump(0.01)
+            check("T" not in (process_state(guard), process_state(quiz)), f"{how}: both go on")
+        s.send(b"\x1b")
+        s.wait_for(lambda t: t.text(14).startswith("rc=0"), what="rc=0 at row 14")
+        check(s.settings() == BEFORE, "dash -c after stops: settings given back")
+    finally:
+        s.close()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+stop_run()
+
 if failures:
     print(f"{len(failures)} checks failed")
     sys.exit(1)
