@@ -226,6 +226,18 @@ def gone(pid):
         return True
 
 
+def quiz_under_shell(s, what):
+    """Waits until the quiz that the shell in s runs is drawn in raw mode; gives (guard, quiz),
+    the quiz None where the program has no guard."""
+    s.wait_for(lambda t: "Zarnip" in t.text(1) and not t.settings()[3] & (termios.ECHO | termios.ICANON),
+               what="the quiz under " + what)
+    s.settle(0.3)
+    guard = next(iter(children(s.pid)), None)
+    quiz = next(iter(children(guard)), None) if guard else None
+    check(quiz is not None, f"{what}: the guard and its quiz")
+    return guard, quiz
+
+
 def guard_run(what, whom, signo, status, message, guard_gives_back, shell, library, scratch):
     """One row: the quiz under the shell, killed as the row says; returns its table line."""
     rc_file = os.path.join(scratch, "rc")
@@ -240,13 +252,9 @@ def guard_run(what, whom, signo, status, message, guard_gives_back, shell, libra
     how = f"{what} under {shell[0]}"
     s = ZarnipTerm(shell[1], copy=False, args=("-c", script, copy, rc_file, library or ""), env=env)
     try:
-        s.wait_for(lambda t: "Zarnip" in t.text(1) and not t.settings()[3] & termios.ECHO,
-                   what="the quiz under " + shell[0])
-        s.settle(0.3)
-        guard = next(iter(children(s.pid)), None)
-        quiz = next(iter(children(guard)), guard) if guard else None
+        guard, quiz = quiz_under_shell(s, shell[0] + " -c")
+        quiz = quiz or guard  # a program without a guard: the only one there is
         if quiz is None:
-            check(False, f"{how}: the quiz found")
             return f"{what:26} {shell[0]:5} the quiz not found"
         hidden_at = s.output.rfind(b"\x1b[?25l")
         t0 = time.monotonic()
@@ -331,18 +339,14 @@ def job_control_run():
     try:
         s.wait_for(lambda t: "$ " in screen(t), what="the prompt")
         s.send('"%s"; echo "rc=$?"\r' % copy)
-        s.wait_for(quiz_drawn, what="the quiz under bash -i")
-        s.settle(0.3)
-        guard = next(iter(children(s.pid)), None)
-        quiz = next(iter(children(guard)), None) if guard else None
-        check(quiz is not None, "bash -i: the guard and its quiz")
+        guard, quiz = quiz_under_shell(s, "bash -i")
         if quiz is None:
             return
         for whom, signo in (("guard", signal.SIGTSTP), ("quiz", signal.SIGSTOP)):
             how = f"bash -i: {signo.name} to the {whom}"
             mark = len(s.output)
             os.kill(guard if whom == "guard" else quiz, signo)
-            s.wait_for(lambda t: "Stopped" in screen(t)[-400:], what=f"the stop ({how})")
+            s.wait_for(lambda t: "Stopped" in screen(t), what=f"the stop ({how})")
             check(not s.cursor_hidden() and b"\x1b[?25h" in s.output[mark:], f"{how}: cursor shown")
             s.send("clear; fg\r")
             s.wait_for(lambda t: quiz_drawn(t) and "Stopped" not in screen(t), what=f"fg ({how})")
@@ -377,12 +381,7 @@ def stop_run():
     s = ZarnipTerm("/bin/dash", copy=False, args=("-c", '"$0"; echo "rc=$?"; exec cat', copy),
                    env={"TERM": "xterm-256color", "COLORTERM": None})
     try:
-        s.wait_for(lambda t: "Zarnip" in t.text(1) and not t.settings()[3] & termios.ECHO,
-                   what="the quiz under dash")
-        s.settle(0.3)
-        guard = next(iter(children(s.pid)), None)
-        quiz = next(iter(children(guard)), None) if guard else None
-        check(quiz is not None, "dash -c: the guard and its quiz")
+        guard, quiz = quiz_under_shell(s, "dash -c")
         if quiz is None:
             return
         for continued in ("quiz", "guard"):
