@@ -28,8 +28,9 @@ struct GuardPage {
   char restore[64] = {};
 };
 
-GuardPage* page = nullptr;  // in both processes
-pid_t guard_pid = 0;        // in the quiz: its guard
+GuardPage* page = nullptr;       // in both processes
+pid_t guard_pid = 0;             // in the quiz: its guard
+volatile sig_atomic_t lost = 0;  // in the quiz: the guard has died
 
 // How long the guard waits for a terminal that has stopped reading.
 constexpr int give_back_wait_ms = 100;
@@ -64,22 +65,33 @@ bool same_settings(const termios& a, const termios& b) {
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
-// Gives the terminal back if the quiz left it changed: the quiz sends its restore before it puts
-// the settings back, so settings as saved mean that it gave back everything itself. After an end
-// the cursor goes below the screen and the keys meant for the quiz are dropped. Only while the
-// guard's process group has the terminal, and before the shell reads again.
+// Gives the terminal back as found: restore (the look) after CAN, which ends a sequence cut
+// short; after an end the cursor goes below the screen and the keys meant for the quiz are
+// dropped. Async-signal-safe.
+void give_back_as_found(const termios& saved, const char* restore, size_t size, bool ended) {
+  constexpr std::string_view cancel = "\x18", below = "\x1b[25;1H\r\n";
+  char bytes[sizeof GuardPage::restore + 16] = {};
+  size_t n = cancel.copy(bytes, cancel.size());
+  n += std::string_view(restore, size).copy(bytes + n, sizeof bytes - n);
+  if (ended) n += below.copy(bytes + n, sizeof bytes - n);
+  write_for_handler(bytes, n, give_back_wait_ms);
+  set_terminal(saved);
+  if (ended) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+// The guard gives the terminal back if the quiz left it changed: the quiz sends its restore
+// before it puts the settings back, so settings as saved mean that it gave back everything
+// itself. Only while the guard's process group has the terminal, and before the shell reads.
 void give_back(const termios& saved, bool ended) {
   if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   termios now{};
   if (tcgetattr(STDIN_FILENO, &now) == 0 && same_settings(now, saved)) return;
-  // CAN first ends a sequence the quiz was cut off in.
-  std::string bytes = "\x18";
   const auto told = static_cast<size_t>(page ? page->restore_size : 0);
-  bytes += told > 0 ? std::string(page->restore, told) : restore_sequence_with("");
-  if (ended) bytes += "\x1b[25;1H\r\n";
-  write_for_handler(bytes.data(), bytes.size(), give_back_wait_ms);
-  set_terminal(saved);
-  if (ended) tcflush(STDIN_FILENO, TCIFLUSH);
+  const std::string plain = restore_sequence_with("");
+  if (told > 0)
+    give_back_as_found(saved, page->restore, told, ended);
+  else
+    give_back_as_found(saved, plain.data(), plain.size(), ended);
 }
 
 // Ends the guard as the quiz ended: with its exit code, or by its signal.
@@ -200,6 +212,24 @@ void tell_guard(std::string_view restore) {
   page->restore_size = 0;  // the guard meanwhile sends the plain restore rather than a mix
   std::copy_n(restore.data(), n, page->restore);
   page->restore_size = static_cast<sig_atomic_t>(n);
+}
+
+bool guard_lost() { return lost != 0; }
+
+void take_guard_loss() {
+  if (lost || guard_pid <= 0 || getppid() == guard_pid) return;
+  lost = 1;
+  signal_shared.want_raw = 0;
+  if (!signal_shared.raw_active) return;
+  signal_shared.raw_active = 0;
+  // With SIGTTOU held the settings go back even if the shell has taken the terminal already.
+  sigset_t hold, old;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, &old);
+  give_back_as_found(signal_shared.saved, signal_shared.restore,
+                     static_cast<size_t>(signal_shared.restore_size), true);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void continue_guard() {

@@ -10,6 +10,7 @@
 
 #include "console/wall_clock.h"
 #include "runtime/stop.h"
+#include "terminal/terminal_guard.h"
 #include "terminal/terminal_io.h"
 #include "terminal/terminal_signals.h"
 
@@ -124,7 +125,7 @@ void TerminalMachine::check_stop() {
 }
 
 bool TerminalMachine::show(const Frame& frame, bool blink_on) {
-  if (output_dead_ || !have_terminal_) return false;
+  if (output_dead_ || !have_terminal_ || guard_lost()) return false;  // the shell's, not ours
   // With no way to put the cursor's shape back, the shape is left as the user had it.
   if (cursor_shape_reset(shape_reply_.shape(), terminfo_shape_reset_).empty())
     shown_.shape_set = true;

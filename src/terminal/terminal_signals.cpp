@@ -67,6 +67,7 @@ void wake() {
 
 void on_stop_signal(int signo) {
   if (!shared.stop_signal) shared.stop_signal = signo;
+  if (signo == SIGHUP) take_guard_loss();
   wake();
 }
 

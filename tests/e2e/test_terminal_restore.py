@@ -188,14 +188,14 @@ s.close()
 # Where the quiz gives the terminal back itself, the guard adds nothing (its restore opens
 # with CAN). A crash with every signal blocked comes from a small library loaded into the quiz.
 SIGKILL, SIGTERM, SIGSEGV = signal.SIGKILL, signal.SIGTERM, signal.SIGSEGV
-# (what, whom, signal, status and message the shell reports, the guard gives the terminal back);
-# the shell's message for a guard killed outright may be cleared by the quiz's exit screen.
+# (what, whom, signal, status and message the shell reports, the terminal given back by the
+# guard, or by the quiz at once as the guard would when the guard is killed outright).
 GUARD_KILLS = [
     ("kill -9 of the quiz", "quiz", SIGKILL, 137, "Killed", True),
     ("signal 32 to the quiz", "quiz", 32, 160, "Unknown signal 32", True),
     ("signal 33 to the quiz", "quiz", 33, 161, "Unknown signal 33", True),
     ("a crash no handler sees", "quiz", None, 139, "Segmentation fault", True),
-    ("kill -9 of the guard", "guard", SIGKILL, 137, None, False),
+    ("kill -9 of the guard", "guard", SIGKILL, 137, "Killed", True),
     ("signal 32 to the guard", "guard", 32, 160, "Unknown signal 32", True),
     ("SIGTERM to the guard", "guard", SIGTERM, 143, None, False),
     ("SIGSEGV to the quiz", "quiz", SIGSEGV, 139, "Segmentation fault", False),
@@ -294,7 +294,9 @@ def guard_run(what, whom, signo, status, message, guard_gives_back, shell, libra
               f"{how}: settings back within {GIVE_BACK_BOUND_S} s (after {back})")
         check(acted == guard_gives_back,
               f"{how}: the guard {'gives the terminal back' if guard_gives_back else 'adds nothing'}")
-        if guard_gives_back:  # below the quiz's screen, which scrolled up for it
+        # Below the quiz's screen, which scrolled up for it; the shell of a guard killed outright
+        # does not wait for that.
+        if guard_gives_back and not (whom == "guard" and signo == SIGKILL):
             check(s.text(24).rstrip() == f"rc={status}", f"{how}: the shell goes on below the screen")
         if what == "SIGTERM to the guard":  # the exit screen, the prompt at row 14
             check(s.text(14).rstrip() == f"rc={status}", f"{how}: the shell goes on at row 14")
@@ -324,14 +326,15 @@ shutil.rmtree(scratch, ignore_errors=True)
 print("\n".join(table))
 
 
-# Under a shell with job control (bash -i), a stop sent to the guard or to the quiz stops the
-# job as the shell sees it, with the terminal given back, and fg goes on with the quiz; then the
-# guard's kill -9 still leaves a terminal the shell can use.
-def job_control_run():
+# Under a shell with job control, a stop sent to the guard or to the quiz stops the job as the
+# shell sees it, with the terminal given back, and fg goes on with the quiz; the guard's kill -9
+# then gives the shell a terminal it reads commands from, and the quiz draws nothing over it.
+def job_control_run(name, args):
     directory, copy = copy_executable(EXE)
-    s = ZarnipTerm("/bin/bash", copy=False, args=("--norc", "--noprofile", "-i"),
+    s = ZarnipTerm("/bin/" + name, copy=False, args=args,
                    env={"TERM": "xterm-256color", "COLORTERM": None, "PS1": "$ "})
     screen = lambda t: "".join(t.text(r) + "\n" for r in range(1, 26))  # noqa: E731
+    shell = f"{name} -i"
 
     def quiz_drawn(t):
         return "Zarnip" in t.text(1) and not t.settings()[3] & (termios.ECHO | termios.ICANON)
@@ -339,11 +342,11 @@ def job_control_run():
     try:
         s.wait_for(lambda t: "$ " in screen(t), what="the prompt")
         s.send('"%s"; echo "rc=$?"\r' % copy)
-        guard, quiz = quiz_under_shell(s, "bash -i")
+        guard, quiz = quiz_under_shell(s, shell)
         if quiz is None:
             return
         for whom, signo in (("guard", signal.SIGTSTP), ("quiz", signal.SIGSTOP)):
-            how = f"bash -i: {signo.name} to the {whom}"
+            how = f"{shell}: {signo.name} to the {whom}"
             mark = len(s.output)
             os.kill(guard if whom == "guard" else quiz, signo)
             s.wait_for(lambda t: "Stopped" in screen(t), what=f"the stop ({how})")
@@ -351,22 +354,27 @@ def job_control_run():
             s.send("clear; fg\r")
             s.wait_for(lambda t: quiz_drawn(t) and "Stopped" not in screen(t), what=f"fg ({how})")
             check(s.cursor_hidden(), f"{how}: after fg the quiz hides the cursor again")
+        how = f"{shell}: kill -9 of the guard"
         os.kill(guard, signal.SIGKILL)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline and not gone(quiz):
             s.pump(0.01)
         s.drain(0.3)
+        check("Killed" in screen(s), f"{how}: the shell's report shown")
         s.send("echo ok$((6*7))\r")
-        s.wait_for(lambda t: "ok42" in screen(t), what="a command after the guard's kill -9")
-        check(not s.cursor_hidden(), "bash -i: kill -9 of the guard: cursor shown")
-        lflag = s.settings()[3]
-        check(lflag & termios.ISIG, "bash -i: kill -9 of the guard: signals from keys again")
+        s.wait_for(lambda t: "ok42" in screen(t), what=f"a command read ({how})")
+        check(not s.cursor_hidden(), f"{how}: cursor shown")
+        if name == "dash":  # no line editor: the settings are the terminal's own
+            check(s.settings() == BEFORE, f"{how}: terminal settings restored")
+        else:
+            check(s.settings()[3] & termios.ISIG, f"{how}: signals from keys again")
     finally:
         s.close()
         shutil.rmtree(directory, ignore_errors=True)
 
 
-job_control_run()
+job_control_run("bash", ("--norc", "--noprofile", "-i"))
+job_control_run("dash", ("-i",))
 
 
 # Without job control (dash -c): a SIGSTOP of the quiz, which no handler sees, gives the terminal
