@@ -50,7 +50,7 @@ void set_mask(int how, KernelSignals set) {
 bool passed_on(int signo) {
   switch (signo) {
     case SIGCHLD:   // news of the quiz, for the guard
-    case SIGCONT:   // the guard goes on with the quiz after a stop of its own
+    case SIGCONT:   // the guard goes on with a stopped quiz
     case SIGWINCH:  // the terminal tells both
     case SIGURG:
       return false;
@@ -83,7 +83,8 @@ void give_back_as_found(const termios& saved, const char* restore, size_t size, 
 // before it puts the settings back, so settings as saved mean that it gave back everything
 // itself. Only while the guard's process group has the terminal, and before the shell reads.
 void give_back(const termios& saved, bool ended) {
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  const pid_t holder = tcgetpgrp(STDIN_FILENO);  // none: not the controlling terminal
+  if (holder >= 0 && holder != getpgrp()) return;
   termios now{};
   if (tcgetattr(STDIN_FILENO, &now) == 0 && same_settings(now, saved)) return;
   const auto told = static_cast<size_t>(page ? page->restore_size : 0);
@@ -122,6 +123,11 @@ void stop_as(int signo) {
   set_mask(SIG_BLOCK, only(signo));
 }
 
+// True when the shell runs the guard as a job of its own, in a process group of its own: then it
+// sees the guard stop, and a stop of the quiz shows as one. Without job control a stopped guard
+// would only keep the shell waiting.
+bool shell_sees_stops() { return getpgrp() != getpgid(getppid()); }
+
 // Takes the news of the quiz: ends the guard once the quiz has ended. stopped_by: the signal
 // that stopped the quiz, 0 once it goes on.
 void take_news(pid_t quiz, const termios& saved, int& stopped_by) {
@@ -154,16 +160,18 @@ void take_news(pid_t quiz, const termios& saved, int& stopped_by) {
     if (n < 0 && errno == EINTR) continue;
     if (n != static_cast<ssize_t>(sizeof info)) break;
     const auto signo = static_cast<int>(info.ssi_signo);
-    if (signo != SIGCHLD) {
+    if (signo != SIGCHLD && signo != SIGCONT) {
       if (passed_on(signo)) kill(quiz, signo);
       continue;
     }
     take_news(quiz, saved, stopped_by);
-    if (stopped_by) {
+    bool go_on = signo == SIGCONT;  // the guard was continued: so is a stopped quiz
+    if (stopped_by && signo == SIGCHLD && shell_sees_stops()) {
       stop_as(stopped_by);
       take_news(quiz, saved, stopped_by);
-      if (stopped_by) kill(quiz, SIGCONT);  // the guard alone was continued
+      go_on = true;
     }
+    if (stopped_by && go_on) kill(quiz, SIGCONT);
   }
   // The signals cannot be read: wait for the end alone.
   int status = 0;

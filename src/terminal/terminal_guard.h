@@ -7,10 +7,10 @@
 
 // Splits the program in two. The parent, the guard, never returns: it holds the terminal's
 // settings as found, passes every signal sent to it on to the quiz, stops when the quiz stops
-// and ends as the quiz ended, after giving the terminal back (settings, cursor shown with its
-// shape, attributes, the cursor below the screen) if the quiz did not. The child, the quiz,
-// returns, and is sent SIGHUP when the guard dies (take_guard_loss). Without a new process the quiz
-// runs alone.
+// (where the shell runs it as a job), goes on with it, and ends as the quiz ended, after giving the
+// terminal back (settings, cursor shown with its shape, attributes, the cursor below the screen) if
+// the quiz did not. The child, the quiz, returns, and is sent SIGHUP when the guard dies
+// (take_guard_loss). Without a new process the quiz runs alone.
 void start_guard();
 // What gives the terminal back its look, for the guard to send. Async-signal-safe.
 void tell_guard(std::string_view restore);

@@ -378,7 +378,8 @@ job_control_run("dash", ("-i",))
 
 
 # Without job control (dash -c): a SIGSTOP of the quiz, which no handler sees, gives the terminal
-# back and stops the guard too; a SIGCONT to either one goes on with both.
+# back; the guard, whose stop the shell would not see, waits on; a SIGCONT to either one goes on
+# with the quiz.
 def process_state(pid):
     with open("/proc/%d/stat" % pid) as f:
         return f.read().rsplit(")", 1)[1].split()[0]
@@ -396,11 +397,11 @@ def stop_run():
             how = f"dash -c: SIGSTOP of the quiz, SIGCONT to the {continued}"
             os.kill(quiz, signal.SIGSTOP)
             deadline = time.monotonic() + 5
-            while time.monotonic() < deadline and process_state(guard) != "T":
+            while time.monotonic() < deadline and s.settings() != BEFORE:
                 s.pump(0.01)
             s.pump(0.05)
-            check(process_state(guard) == "T", f"{how}: the guard stops with the quiz")
             check(s.settings() == BEFORE, f"{how}: settings given back while stopped")
+            check(process_state(guard) != "T", f"{how}: the guard waits on")
             check(not s.cursor_hidden(), f"{how}: cursor shown while stopped")
             os.kill(quiz if continued == "quiz" else guard, signal.SIGCONT)
             s.wait_for(lambda t: not t.settings()[3] & termios.ECHO and t.cursor_hidden(),
