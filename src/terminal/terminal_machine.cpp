@@ -125,7 +125,7 @@ void TerminalMachine::check_stop() {
 }
 
 bool TerminalMachine::show(const Frame& frame, bool blink_on) {
-  if (output_dead_ || !have_terminal_ || guard_lost()) return false;  // the shell's, not ours
+  if (output_dead_ || !have_terminal_) return false;
   // With no way to put the cursor's shape back, the shape is left as the user had it.
   if (cursor_shape_reset(shape_reply_.shape(), terminfo_shape_reset_).empty())
     shown_.shape_set = true;
@@ -146,6 +146,10 @@ int64_t TerminalMachine::now_ns() { return monotonic_ns(); }
 TimeOfDay TerminalMachine::time_of_day() { return local_time_of_day(); }
 
 ssize_t TerminalMachine::write_some(const char* data, size_t size) {
+  if (guard_lost()) {  // the terminal is the shell's now: as if it had hung up
+    errno = EIO;
+    return -1;
+  }
   const int out = signal_shared.out;
   if (!blocking_output_) return write(out, data, size);
   // Standard output blocks, and is the shell's too: it is not made non-blocking. It is written
