@@ -74,6 +74,10 @@
     between: betweenQuizzes,
     // The player asked for less motion: the pictures keep still (read at each animation).
     still: () => reducedMotion.matches,
+    // The browser keeps nothing for the page here (web/storage.js says it once).
+    unkept: () => tell('The colour setting cannot be kept here: this browser keeps no data for ' +
+      'this page (a private window, a sandboxed frame or storage turned off), so S ends in ' +
+      '"Could not find .EXE file on disk" and the colours stay as shipped.'),
   };
   const encoder = new TextEncoder();
   function send(text) {
@@ -180,8 +184,28 @@
   });
 
   // ---- the program ----
+  // The program's WebAssembly, fetched here so that a failure is said, not a blank console. A
+  // frame sandboxed without allow-same-origin has an origin of its own: the site must send
+  // zarnip.wasm with Access-Control-Allow-Origin there (README).
+  const WASM = 'zarnip.wasm';
+  function instantiateWasm(imports, receive) {
+    const fetched = () => fetch(WASM, { credentials: 'same-origin' });
+    // A server that sends it as another type: compiled from its bytes.
+    const fromBytes = () => fetched()
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
+      .then((bytes) => WebAssembly.instantiate(bytes, imports));
+    const failed = () => tell(window.origin === 'null'
+      ? 'Zarnip could not load its program in this sandboxed frame: the site has to send ' +
+        `${WASM} with the header Access-Control-Allow-Origin, or the frame needs ` +
+        'allow-same-origin.'
+      : 'Zarnip could not be loaded. Check the connection and reload the page.');
+    WebAssembly.instantiateStreaming(fetched(), imports).catch(fromBytes)
+      .then((made) => receive(made.instance, made.module), failed);
+    return {};
+  }
   window.Module = {
     zarnip,
+    instantiateWasm,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     onAbort: (what) => tell(`Zarnip stopped: ${what} Reload the page to start again.`),
@@ -207,8 +231,14 @@
       });
     });
   }
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js')
-      .then(watchVersions).catch(() => {}));
-  }
+  // (A sandboxed frame refuses even the question.)
+  window.addEventListener('load', () => {
+    try {
+      if (navigator.serviceWorker) {
+        navigator.serviceWorker.register('sw.js').then(watchVersions).catch(() => {});
+      }
+    } catch (e) {
+      // no service worker here: the page still plays while online
+    }
+  });
 })();

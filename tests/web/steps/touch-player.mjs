@@ -1,9 +1,9 @@
 // A player with only a touch screen: every kind of question answered by taps on the key bar,
 // monochrome set, a reload, the quiz ended with the bar's Escape and a new one started.
-import { chromium, tabOf } from '../lib/chromium.mjs';
 import { check, equal, step } from '../lib/checks.mjs';
+import { chromium, probedTab } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { checkSpokenText, playEveryKind } from '../lib/play.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { BLACK, cell, questionShown, row, settle, waitFor, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
 
@@ -22,15 +22,13 @@ function keyBar() {
 export default {
   title: 'a phone: the console spans the width, the key bar offers the screen\'s keys',
   alone: true,
+  engines: chromiumOnly('Chromium only: a phone with a touch screen needs touch emulation (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {
-      const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
-      await context.addInitScript({ content: probeScript });
-      const page = await context.newPage();
-      const tab = tabOf(page);
-      const errors = [];
-      page.on('pageerror', (e) => errors.push(e.message));
+      const { context, tab } = await probedTab(browser,
+        { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+      const page = tab.page;
       await page.goto(ctx.server.url);
       let s = await waitForQuestion(tab, 0);
       const bar = () => page.evaluate(keyBar);
@@ -77,7 +75,7 @@ export default {
       s = await waitForQuestion(tab, 0);
       equal(row(s, 1, 1, 11), 'Zarnip 1.01', 'a new quiz');
       check(game.asked > 0, 'questions were answered');
-      equal(errors, [], 'no script errors');
+      equal((await tab.log()).errors, [], 'no script errors');
       await context.close();
     } finally {
       await browser.close();

@@ -1,10 +1,10 @@
 // Every window from 320 to 3840 CSS pixels at pixel ratios 1, 1.25, 1.5 and 2: the console lies
 // inside the window at its largest fitting size, drawn at the device's pixels, and the blue band
 // of row 18 has no dark pixel, on the canvas and on the screen as the browser shows it.
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromium, probedTab } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { decodePng } from '../lib/png.mjs';
-import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
 
 const BAND = [0x00, 0x00, 0xAA];
@@ -48,15 +48,15 @@ async function measure() {
 export default {
   title: 'every window and pixel ratio: the console whole, at its largest, without a seam',
   alone: true,
+  engines: chromiumOnly('Chromium only: pixel ratios 1 to 2 need device emulation (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {
       for (const ratio of [1, 1.25, 1.5, 2]) {
-        const context = await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: ratio });
-        await context.addInitScript({ content: probeScript });
-        const page = await context.newPage();
+        const { context, tab } = await probedTab(browser, { deviceScaleFactor: ratio });
+        const page = tab.page;
         await page.goto(ctx.server.url);
-        await waitForQuestion(tabOf(page), 0);
+        await waitForQuestion(tab, 0);
         for (const width of WIDTHS) {
           const height = Math.round(width < 800 ? width * 2.16 : width * 0.5625);
           const where = `${width}x${height} at ${ratio}`;
