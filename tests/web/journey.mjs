@@ -5,6 +5,7 @@
 import everyKind from './steps/every-kind.mjs';
 import escapeScores from './steps/escape-scores.mjs';
 import firstQuestion from './steps/first-question.mjs';
+import glyphShapes from './steps/glyph-shapes.mjs';
 import keysToBytes from './steps/keys-to-bytes.mjs';
 import monochromeKept from './steps/monochrome-kept.mjs';
 import offline from './steps/offline.mjs';
@@ -26,6 +27,7 @@ export const STEPS = [
   thePage,
   withoutStorage,
   viewports,
+  glyphShapes,
   touchPlayer,
   tinyQuota,
   wrongStoredEntry,

@@ -17,11 +17,13 @@ async function measure() {
   const canvas = document.getElementById('screen'), stage = document.getElementById('stage');
   const box = canvas.getBoundingClientRect();
   const ctx = canvas.getContext('2d');
+  // Not blue, nor with blueOrWhite white or (in a shrunk console's letters) a mixture of the two.
   const dark = (data, blueOrWhite) => {
     let n = 0;
     for (let i = 0; i < data.length; i += 4) {
-      const blue = data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0xAA;
-      const white = data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255;
+      const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+      const blue = r === 0 && g === 0 && b === 0xAA;
+      const white = r === g && Math.abs(b - (0xAA + (r * 0x55) / 255)) <= 1;
       if (!(blue || (blueOrWhite && white))) n++;
     }
     return n;
