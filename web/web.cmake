@@ -96,6 +96,7 @@ set(ZARNIP_SITE_FILES
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/page.css
   ${CMAKE_SOURCE_DIR}/web/console-canvas.js
+  ${CMAKE_SOURCE_DIR}/web/choice-panel.js
   ${CMAKE_SOURCE_DIR}/web/zarnip-page.js)
 file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/zarnip*)
 add_custom_command(

@@ -37,17 +37,31 @@
     // No storage for this page: the program finds that out for itself.
   }
 
-  // ---- the console fills the space the window leaves it beside the bars ----
-  const bars = [notice, keyBar, document.getElementById('bar')];
+  // ---- the console takes the window but for the notice and the key bar ----
+  // The line of help and the button go below it: when the window is short, or zoomed so that
+  // they grow, the page scrolls rather than shrink the console. Its margin is in device pixels,
+  // so a zoom takes nothing from it either. On a portrait screen where its rows would be under
+  // 12 CSS pixels the console goes to the top with the question and its choices under it, in
+  // readable type.
+  const asked = document.getElementById('asked');
+  const panel = makeChoicePanel(asked, send);
   function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    document.documentElement.style.setProperty('--dp', `${1 / ratio}px`);
     const style = getComputedStyle(stage);
-    const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const height = document.documentElement.clientHeight - parseFloat(style.paddingTop) -
-      parseFloat(style.paddingBottom) - bars.reduce((sum, bar) => sum + bar.offsetHeight, 0);
-    screen.fit(width, height, window.devicePixelRatio || 1);
+    const root = document.documentElement;
+    const width = root.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const height = root.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom) -
+      notice.offsetHeight - (keyBar.hidden ? 0 : keyBar.offsetHeight);
+    const row = 16 * Math.min(width / 720, height / 400);  // CSS pixels
+    const phone = root.clientHeight > root.clientWidth && row < 12;
+    document.body.classList.toggle('phone', phone);
+    panel.show(phone);
+    offerKeys(panel.barKeys());
+    screen.fit(width, height, ratio);
   }
   const watch = new ResizeObserver(fit);
-  for (const element of [document.documentElement, ...bars]) watch.observe(element);
+  for (const element of [document.documentElement, notice, keyBar]) watch.observe(element);
   // A zoom or a move to another screen changes the pixel ratio alone.
   function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
@@ -56,7 +70,6 @@
     }, { once: true });
   }
   watchRatio();
-  fit();
 
   // ---- keys: bytes for the program ----
   const zarnip = {
@@ -64,8 +77,11 @@
     present: screen.present,
     input: [],  // {bytes, time} in arrival order
     wake: null,
-    announce: say,
-    offer: offerKeys,
+    announce: (text) => {
+      say(text);
+      panel.announce(text);
+    },
+    offer: (keys) => offerKeys(panel.offer(keys)),
   };
   const encoder = new TextEncoder();
   function send(text) {
@@ -93,7 +109,7 @@
     e.preventDefault();
     send(text);
   });
-  canvas.focus();
+  canvas.focus({ preventScroll: true });  // the console is not fitted yet: no scroll to it
 
   // ---- the key bar: the keys the screen takes, for a touch screen ----
   const LABELS = {
@@ -122,6 +138,7 @@
   const showKeyBar = () => { keyBar.hidden = !touch.matches; };
   touch.addEventListener('change', showKeyBar);
   showKeyBar();
+  fit();
 
   // ---- what the quiz says, for a screen reader: the last few things, newest last ----
   function say(text) {

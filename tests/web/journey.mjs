@@ -17,6 +17,7 @@ import viewports from './steps/viewports.mjs';
 import withoutServerOrScript from './steps/without-server-or-script.mjs';
 import withoutStorage from './steps/without-storage.mjs';
 import wrongStoredEntry from './steps/wrong-stored-entry.mjs';
+import zoom from './steps/zoom.mjs';
 
 export const STEPS = [
   firstQuestion,
@@ -28,6 +29,7 @@ export const STEPS = [
   withoutStorage,
   viewports,
   glyphShapes,
+  zoom,
   touchPlayer,
   tinyQuota,
   wrongStoredEntry,

@@ -1,0 +1,61 @@
+// Browser zoom enlarges: a 1280 x 800 window at 100%, 200% and 400% (a zoom is the window's CSS
+// pixels divided and the pixel ratio multiplied by it). The console keeps at least the device
+// pixels it has at 100%; the line of help and the button go below it, and the page scrolls
+// down, never across.
+import { chromium, tabOf } from '../lib/chromium.mjs';
+import { check, equal } from '../lib/checks.mjs';
+import { probeScript } from '../lib/probe.mjs';
+import { waitForQuestion } from '../lib/screen.mjs';
+import { shot } from '../lib/shots.mjs';
+
+const WINDOW = { width: 1280, height: 800 };
+const ZOOMS = [1, 2, 4];
+
+function layout() {
+  const box = (id) => document.getElementById(id).getBoundingClientRect();
+  const canvas = document.getElementById('screen'), root = document.documentElement;
+  return {
+    pixels: { width: canvas.width, height: canvas.height },
+    console: box('screen').toJSON(),
+    bar: box('bar').toJSON(),
+    page: { width: root.scrollWidth, height: root.scrollHeight },
+    window: { width: root.clientWidth, height: root.clientHeight },
+  };
+}
+
+export default {
+  title: 'zoom enlarges: the console keeps its device pixels, the page scrolls down only',
+  alone: true,
+  async run(ctx) {
+    const browser = await chromium.launch(ctx.session.launch);
+    const figures = {};
+    ctx.figures.zoom_console_device_pixels = figures;
+    try {
+      let atHundred = null;
+      for (const zoom of ZOOMS) {
+        const where = `${WINDOW.width}x${WINDOW.height} at ${zoom * 100}%`;
+        const viewport = { width: WINDOW.width / zoom, height: WINDOW.height / zoom };
+        const context = await browser.newContext({ viewport, deviceScaleFactor: zoom });
+        await context.addInitScript({ content: probeScript });
+        const page = await context.newPage();
+        await page.goto(ctx.server.url);
+        await waitForQuestion(tabOf(page), 0);
+        const m = await page.evaluate(layout);
+        figures[`${zoom * 100}%`] = `${m.pixels.width}x${m.pixels.height}`;
+        atHundred = atHundred || m.pixels;
+        check(m.pixels.width >= atHundred.width && m.pixels.height >= atHundred.height,
+          `${where}: the console has ${m.pixels.width}x${m.pixels.height} device pixels, at 100% ${atHundred.width}x${atHundred.height}`);
+        check(m.page.width <= m.window.width, `${where}: the page is no wider than the window (${m.page.width} in ${m.window.width})`);
+        check(m.console.top >= 0 && m.console.bottom <= m.window.height + 0.01, `${where}: the console in the window (${JSON.stringify(m.console)})`);
+        check(m.bar.top >= m.console.bottom, `${where}: the line of help and the button below the console`);
+        equal(m.page.height > m.window.height, m.bar.bottom > m.window.height + 0.5,
+          `${where}: the page scrolls down exactly when the line of help and the button do not fit`);
+        await shot(tabOf(page), `zoom-${zoom * 100}`);
+        await context.close();
+      }
+      console.log(`   the console's device pixels by zoom: ${JSON.stringify(figures)}`);
+    } finally {
+      await browser.close();
+    }
+  },
+};
