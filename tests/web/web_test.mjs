@@ -46,7 +46,7 @@ async function main() {
   if (!fs.existsSync(path.join(site, 'zarnip.wasm'))) throw new Error(`no site in ${site}: run scripts/build-web.sh`);
   startShots(path.join(buildWeb, 'screenshots'));
   const started = Date.now();
-  // What the site weighs, as the build measured it (scripts/site-sizes.py).
+  // What the site weighs, as the build measured it (web/tools/site-sizes.py).
   const figures = { site: JSON.parse(fs.readFileSync(path.join(buildWeb, 'site-sizes.json'))).site };
   const server = await startServer(site);
   const judge = startJudge();

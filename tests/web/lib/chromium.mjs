@@ -5,12 +5,12 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-import { buildWeb } from './paths.mjs';
+import { buildWeb, testNode } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 import { sleep } from './screen.mjs';
 
 // playwright-core as the web build installed it (npm ci in build-web/test-node/).
-export const { chromium } = createRequire(path.join(buildWeb, 'test-node', 'package.json'))('playwright-core');
+export const { chromium } = createRequire(path.join(testNode, 'package.json'))('playwright-core');
 
 function findChromium() {
   if (process.env.ZARNIP_CHROMIUM) return process.env.ZARNIP_CHROMIUM;
