@@ -50,9 +50,13 @@ function canvasPixels(sheet) {
 const rgbaOf = (got) => new Uint8Array(Buffer.from(got.rgba, 'base64'));
 const listed = (wrong) => wrong.slice(0, 6).map((c) => `${String.fromCharCode(c.glyph)} read as ${String.fromCharCode(c.seen)} in ${c.w}x${c.h}`);
 
+// Why the step runs in Chromium alone.
+const ELSEWHERE = 'Chromium only: windows at pixel ratios 1 and 4 need device emulation (playwright)';
+
 export default {
   title: 'letters keep their shape at every size: each glyph read back from the canvas is itself',
   alone: true,
+  engines: { chromium: true, firefox: ELSEWHERE, webkit: ELSEWHERE },
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     const figures = { scales: SCALES, glyphs: DRAWN.length, misread: {}, nearest_neighbour_misread: {}, windows: {} };

@@ -23,9 +23,13 @@ function layout() {
   };
 }
 
+// Why the step runs in Chromium alone.
+const ELSEWHERE = 'Chromium only: a zoom is emulated by the pixel ratio (playwright)';
+
 export default {
   title: 'zoom enlarges: the console keeps its device pixels, the page scrolls down only',
   alone: true,
+  engines: { chromium: true, firefox: ELSEWHERE, webkit: ELSEWHERE },
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     const figures = {};
