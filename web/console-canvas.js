@@ -48,17 +48,21 @@ function makeConsole(canvas, fontBase64) {
   const coverages = new Map();  // (cell width, height) -> each glyph's coverage, 0-255 a pixel
   const blends = new Map();     // (ink, ground) -> their 256 mixtures, by coverage
 
-  // Sizes the picture for a box of cssWidth x cssHeight CSS pixels at the device's pixel ratio:
+  // The picture's size in a box of cssWidth x cssHeight CSS pixels at the device's pixel ratio:
   // the largest scale that fits with the aspect kept, or the whole number below it when that
-  // loses no more than an eighth.
-  function fit(cssWidth, cssHeight, ratio) {
+  // loses no more than an eighth. Gives {width, height, scale} (device pixels).
+  function measure(cssWidth, cssHeight, ratio) {
     const fitW = Math.max(COLUMNS, Math.floor(cssWidth * ratio));
     const fitH = Math.max(ROWS, Math.floor(cssHeight * ratio));
     let scale = Math.min(fitW / WIDTH, fitH / HEIGHT);
     const whole = Math.floor(scale);
     if (whole >= 1 && whole >= scale * 7 / 8) scale = whole;
-    const width = Math.min(fitW, Math.round(WIDTH * scale));
-    const height = Math.min(fitH, Math.round(HEIGHT * scale));
+    return { width: Math.min(fitW, Math.round(WIDTH * scale)), height: Math.min(fitH, Math.round(HEIGHT * scale)), scale };
+  }
+
+  // Sizes the picture for a box of cssWidth x cssHeight CSS pixels (as measure() has it).
+  function fit(cssWidth, cssHeight, ratio) {
+    const { width, height, scale } = measure(cssWidth, cssHeight, ratio);
     if (width === size.width && height === size.height && ratio === size.ratio) return size;
     Object.assign(size, { width, height, scale, ratio, cssWidth: width / ratio, cssHeight: height / ratio });
     canvas.width = width;
@@ -217,5 +221,5 @@ function makeConsole(canvas, fontBase64) {
     flush();
   }
 
-  return { present, fit, cells, cursor, size, COLUMNS, ROWS };
+  return { present, fit, measure, cells, cursor, size, COLUMNS, ROWS };
 }

@@ -44,21 +44,35 @@
   // 12 CSS pixels the console goes to the top with the question and its choices under it, in
   // readable type.
   const asked = document.getElementById('asked');
+  const footer = document.getElementById('bar');
   const panel = makeChoicePanel(asked, send);
+  // The room a scroll bar takes where the system's take room (0 where they float over the page).
+  const probe = document.createElement('div');
+  probe.className = 'scrollbar-probe';
+  document.body.append(probe);
+  const gutter = probe.offsetWidth - probe.clientWidth;
+  probe.remove();
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    document.documentElement.style.setProperty('--dp', `${1 / ratio}px`);
-    const style = getComputedStyle(stage);
     const root = document.documentElement;
-    const width = root.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const height = root.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom) -
-      notice.offsetHeight - (keyBar.hidden ? 0 : keyBar.offsetHeight);
-    const row = 16 * Math.min(width / 720, height / 400);  // CSS pixels
+    root.style.setProperty('--dp', `${1 / ratio}px`);
+    const style = getComputedStyle(stage);
+    const marginX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const marginY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+    const bars = notice.offsetHeight + (keyBar.hidden ? 0 : keyBar.offsetHeight);
+    const height = root.clientHeight - marginY - bars;
+    // The window's width without the page's scroll bar. Where the page will scroll with one
+    // that takes room, the console leaves it that room; decided from the width without it, so
+    // the bar showing or going never changes the decision.
+    const open = root.clientWidth + (root.scrollHeight > root.clientHeight ? gutter : 0) - marginX;
+    const row = 16 * Math.min(open / 720, height / 400);  // CSS pixels
     const phone = root.clientHeight > root.clientWidth && row < 12;
     document.body.classList.toggle('phone', phone);
     panel.show(phone);
     offerKeys(panel.barKeys());
-    screen.fit(width, height, ratio);
+    const below = phone ? Infinity : footer.offsetHeight;  // a phone's panel may be any height
+    const scrolls = screen.measure(open, height, ratio).height / ratio + marginY + bars + below > root.clientHeight;
+    screen.fit(scrolls ? open - gutter : open, height, ratio);
   }
   const watch = new ResizeObserver(fit);
   for (const element of [document.documentElement, notice, keyBar]) watch.observe(element);

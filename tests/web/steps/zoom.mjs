@@ -61,5 +61,25 @@ export default {
     } finally {
       await browser.close();
     }
+    // With scroll bars that take room (headless Chromium hides them), in windows where the line
+    // of help only just does not fit: the page's scroll bar coming or going must not change the
+    // console's size, or the two would take turns without end.
+    const barred = await chromium.launch({ ...ctx.session.launch, ignoreDefaultArgs: ['--hide-scrollbars'] });
+    try {
+      for (const height of [745, 748]) {
+        const page = await barred.newPage({ viewport: { width: 1280, height } });
+        await page.goto(ctx.server.url);
+        await waitForQuestion(tabOf(page), 0);
+        const sizes = new Set();
+        for (let i = 0; i < 10; i++) {
+          sizes.add(await page.evaluate(() => document.getElementById('screen').width));
+          await page.waitForTimeout(50);
+        }
+        equal(sizes.size, 1, `1280x${height} with scroll bars: the sizes the console takes (${[...sizes].join(', ')})`);
+        await page.close();
+      }
+    } finally {
+      await barred.close();
+    }
   },
 };
