@@ -27,8 +27,12 @@ function findChromium() {
 export const VIEWPORT = { width: 1280, height: 760 };
 
 // A tab as the steps drive it: the screen it shows, keys, script in the page, navigation and
-// screenshots; page is playwright's, for what only Chromium's steps do.
+// screenshots, and the script errors and requests of its pages; page is playwright's, for what
+// only Chromium's steps do.
 export function tabOf(page) {
+  const errors = [], requests = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('request', (r) => requests.push(r.url()));
   return {
     page,
     screen: () => page.evaluate(readScreen),
@@ -38,6 +42,8 @@ export function tabOf(page) {
     goto: async (url) => (await page.goto(url)).headers(),
     reload: () => page.reload(),
     screenshot: (file) => page.screenshot({ path: file }),
+    resize: (width, height) => page.setViewportSize({ width, height }),
+    log: () => ({ errors, requests }),
     ariaSnapshot: () => page.locator('body').ariaSnapshot(),
     close: () => page.close(),
   };

@@ -4,8 +4,9 @@
 // its own glyph among all 256; the same sheet drawn nearest neighbour, as the page once drew it,
 // must read wrong. Then the real page in windows whose console has fewer than 720 x 400 device
 // pixels, and at 400% zoom: every cell of its canvas reads as itself.
-import { chromium, tabOf } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromium, tabOf } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { cellOf, misread, nearestPicture } from '../lib/glyphs.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
@@ -50,13 +51,11 @@ function canvasPixels(sheet) {
 const rgbaOf = (got) => new Uint8Array(Buffer.from(got.rgba, 'base64'));
 const listed = (wrong) => wrong.slice(0, 6).map((c) => `${String.fromCharCode(c.glyph)} read as ${String.fromCharCode(c.seen)} in ${c.w}x${c.h}`);
 
-// Why the step runs in Chromium alone.
-const ELSEWHERE = 'Chromium only: windows at pixel ratios 1 and 4 need device emulation (playwright)';
 
 export default {
   title: 'letters keep their shape at every size: each glyph read back from the canvas is itself',
   alone: true,
-  engines: { chromium: true, firefox: ELSEWHERE, webkit: ELSEWHERE },
+  engines: chromiumOnly('Chromium only: windows at pixel ratios 1 and 4 need device emulation (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     const figures = { scales: SCALES, glyphs: DRAWN.length, misread: {}, nearest_neighbour_misread: {}, windows: {} };

@@ -43,7 +43,7 @@ export function colouredCells(s) {
 }
 
 export default {
-  title: 'S N stores monochrome; a reload finds it kept',
+  title: 'S N stores monochrome; a reload and a new tab find it kept',
   async run(ctx) {
     const { tab, game } = ctx;
     let s = game.screen;
@@ -75,6 +75,14 @@ export default {
     equal(colouredCells(s), 0, 'after the reload: no coloured cell');
     await checkPixels(tab, 'after the reload, monochrome', { colours: [BLACK, WHITE], only: [BLACK, GREY, WHITE], blocks: true });
     await shot(tab, 'monochrome-after-reload');
+    // A second tab of the same browser reads the same storage.
+    const other = await ctx.session.newTab();
+    await other.goto(ctx.server.url);
+    const t = await waitForQuestion(other, 0);
+    equal(cell(t, 1, 20).bg, BLACK, 'in a new tab: the question area is black');
+    equal(colouredCells(t), 0, 'in a new tab: no coloured cell');
+    await shot(other, 'monochrome-new-tab');
+    await other.close();
     game.asked = 0;
     game.correct = 0;
     game.screen = s;

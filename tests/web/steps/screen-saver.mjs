@@ -1,7 +1,7 @@
 // Waits 21 s on a question (the CPU measured while it waits), sees the saver (and its CPU),
 // wakes it with the digit that answers.
-import { cpuOver } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { cpuOver } from '../lib/chromium.mjs';
 import { cardSignature, row, score, sleep, waitFor, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
 

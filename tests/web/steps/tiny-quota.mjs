@@ -1,12 +1,14 @@
 // A storage quota far below the program file's size: S says message A, the page goes on.
-import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { MESSAGE_A, row, waitFor, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
 
 export default {
   title: 'a storage quota too small for the program file: S shows message A, and nothing freezes',
   alone: true,
+  engines: chromiumOnly("Chromium only: the storage quota is set through Chromium's DevTools protocol"),
   async run(ctx) {
     const url = ctx.server.url;
     await inOwnBrowser(ctx.session.launch, async (page, context) => {

@@ -3,8 +3,9 @@
 // bar; every kind of question answered by taps on the choices, monochrome set, a reload, the quiz
 // ended with the bar's Escape and a new one started. Turned sideways the console has room to be
 // read, and the bar takes the digits again.
-import { chromium, tabOf } from '../lib/chromium.mjs';
 import { check, equal, step } from '../lib/checks.mjs';
+import { chromium, tabOf } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { checkSpokenText, playEveryKind } from '../lib/play.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { BLACK, cell, questionShown, row, settle, waitFor, waitForQuestion } from '../lib/screen.mjs';
@@ -53,6 +54,7 @@ function checkPanel(b, s, what) {
 export default {
   title: 'a phone: the console spans the width, the key bar offers the screen\'s keys',
   alone: true,
+  engines: chromiumOnly('Chromium only: a phone with a touch screen needs touch emulation (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {

@@ -2,8 +2,9 @@
 // inside the window at its largest fitting size (the line of help and the button may go below),
 // drawn at the device's pixels, the page no wider than the window, and the blue band of row 18
 // has no dark pixel, on the canvas and on the screen as the browser shows it.
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { decodePng } from '../lib/png.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
@@ -55,6 +56,7 @@ async function measure() {
 export default {
   title: 'every window and pixel ratio: the console whole, at its largest, without a seam',
   alone: true,
+  engines: chromiumOnly('Chromium only: pixel ratios 1 to 2 need device emulation (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {

@@ -1,6 +1,7 @@
 // A browser that keeps nothing: the quiz plays in colour as shipped, and only S says message A.
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { BLUE, cell, MESSAGE_A, row, settle, waitFor, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
@@ -8,6 +9,7 @@ import { shot } from '../lib/shots.mjs';
 export default {
   title: 'a browser without storage plays; S shows message A',
   alone: true,
+  engines: chromiumOnly("Chromium only: a browser of its own with IndexedDB taken away before the page's scripts (playwright)"),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {

@@ -4,6 +4,7 @@
 import fs from 'node:fs';
 
 import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { check, equal } from '../lib/checks.mjs';
 import { trailer } from '../lib/paths.mjs';
 import { probeScript } from '../lib/probe.mjs';
@@ -30,6 +31,7 @@ function storeEntry(entry) {
 export default {
   title: 'a stored entry of the wrong kind is replaced with the shipped file',
   alone: true,
+  engines: chromiumOnly('Chromium only: fresh storage for each case (playwright contexts)'),
   async run(ctx) {
     const url = ctx.server.url;
     const size = fs.statSync(trailer).size;

@@ -2,8 +2,9 @@
 // pixels divided and the pixel ratio multiplied by it). The console keeps at least the device
 // pixels it has at 100%; the line of help and the button go below it, and the page scrolls
 // down, never across.
-import { chromium, tabOf } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromium, tabOf } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { probeScript } from '../lib/probe.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
@@ -23,13 +24,11 @@ function layout() {
   };
 }
 
-// Why the step runs in Chromium alone.
-const ELSEWHERE = 'Chromium only: a zoom is emulated by the pixel ratio (playwright)';
 
 export default {
   title: 'zoom enlarges: the console keeps its device pixels, the page scrolls down only',
   alone: true,
-  engines: { chromium: true, firefox: ELSEWHERE, webkit: ELSEWHERE },
+  engines: chromiumOnly('Chromium only: a zoom is emulated by the pixel ratio (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     const figures = {};
