@@ -2,7 +2,8 @@
 // drawn nearest neighbour (a device pixel or more a font pixel) and drawn by coverage (fewer):
 // the site (build-web/site) in the system's Chromium, headless, one tab a window (pixel ratio 1),
 // all in the same run; each tab's main-thread work over the same 20 s of saver, as shares of one core.
-//   node scripts/measure-page-drawing.mjs      (after scripts/build-web.sh)
+//   node scripts/measure-page-drawing.mjs      (after scripts/build-web.sh; not while the browser
+//                                               test runs: it takes the test's browser profile)
 import { cpuOver, startChromium, tabOf } from '../tests/web/lib/chromium.mjs';
 import { site } from '../tests/web/lib/paths.mjs';
 import { cardSignature, sleep, waitFor, waitForQuestion } from '../tests/web/lib/screen.mjs';
