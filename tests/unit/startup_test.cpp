@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "program_ending.h"
 #include "quiz/program.h"
@@ -210,6 +212,29 @@ TEST_F(StartupTest, TwoRunsDrawDifferentSequences) {
     second.push_back(Random(q.rng, 1000));
   }
   EXPECT_NE(first, second);
+}
+
+// A given seed is the quiz's seed; a clock's seed is kept, and gives the same draws again.
+TEST_F(StartupTest, ASeedGivesTheSameSequenceAndAClockSeedIsKept) {
+  FixtureExecutable f(contents);
+  const auto draws_after_start = [&f](std::optional<uint32_t> seed) {
+    VirtualPlatform v;
+    v.exe_path = f.path();
+    Program q;
+    q.console.platform = &v;
+    q.seed = seed;
+    Initvemo(q);
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(Random(q.rng, 1000));
+    return std::pair(q.seed, draws);
+  };
+  const auto [given, given_draws] = draws_after_start(4021);
+  EXPECT_EQ(given, 4021U);
+  EXPECT_EQ(draws_after_start(4021).second, given_draws);
+  EXPECT_NE(draws_after_start(4022).second, given_draws);
+  const auto [kept, clock_draws] = draws_after_start(std::nullopt);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(draws_after_start(kept).second, clock_draws);
 }
 
 TEST_F(StartupTest, KeepsOpenOnlyTheHandlesTheLookupsReadUntilTheExitClosesThem) {

@@ -8,7 +8,10 @@ import firstQuestion from './steps/first-question.mjs';
 import glyphShapes from './steps/glyph-shapes.mjs';
 import keysToBytes from './steps/keys-to-bytes.mjs';
 import monochromeKept from './steps/monochrome-kept.mjs';
+import newVersion from './steps/new-version.mjs';
 import offline from './steps/offline.mjs';
+import reducedMotion from './steps/reduced-motion.mjs';
+import sameSeed from './steps/same-seed.mjs';
 import screenSaver from './steps/screen-saver.mjs';
 import thePage from './steps/the-page.mjs';
 import tinyQuota from './steps/tiny-quota.mjs';
@@ -27,6 +30,9 @@ export const STEPS = [
   escapeScores,
   thePage,
   withoutStorage,
+  sameSeed,
+  reducedMotion,
+  newVersion,
   viewports,
   glyphShapes,
   zoom,

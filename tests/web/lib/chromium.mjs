@@ -5,12 +5,12 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-import { buildWeb, testNode } from './paths.mjs';
+import { buildWeb, testPackages } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 import { sleep } from './screen.mjs';
 
 // playwright-core as the web build installed it (npm ci in build-web/test-node/).
-export const { chromium } = createRequire(path.join(testNode, 'package.json'))('playwright-core');
+export const { chromium } = createRequire(path.join(testPackages, 'package.json'))('playwright-core');
 
 function findChromium() {
   if (process.env.ZARNIP_CHROMIUM) return process.env.ZARNIP_CHROMIUM;
@@ -73,11 +73,12 @@ export async function startChromium() {
   };
 }
 
-// A browser of its own with a page that has the probe, for body(page, context).
-export async function inOwnBrowser(launch, body) {
+// A browser of its own with a page that has the probe, for body(page, context); options go to
+// its context (reducedMotion, say).
+export async function inOwnBrowser(launch, body, options = {}) {
   const browser = await chromium.launch(launch);
   try {
-    const context = await browser.newContext({ viewport: VIEWPORT });
+    const context = await browser.newContext({ viewport: VIEWPORT, ...options });
     await context.addInitScript({ content: probeScript });
     return await body(await context.newPage(), context);
   } finally {

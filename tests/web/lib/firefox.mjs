@@ -4,10 +4,10 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-import { buildWeb, testNode } from './paths.mjs';
+import { buildWeb, testPackages } from './paths.mjs';
 import { probeScript, readScreen } from './probe.mjs';
 
-const puppeteer = createRequire(path.join(testNode, 'package.json'))('puppeteer-core');
+const puppeteer = createRequire(path.join(testPackages, 'package.json'))('puppeteer-core');
 
 export const VIEWPORT = { width: 1280, height: 760 };
 

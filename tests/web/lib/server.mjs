@@ -13,11 +13,19 @@ const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
   '.svg': 'image/svg+xml' };
 
 // A static server for site on a free port of 127.0.0.1, sending the policy above; resolves to
-// {url, stop}.
+// {url, stop, replaced}: replaced maps a file's name to the contents served in its place (a new
+// version of the site, say).
 export function startServer(site) {
+  const replaced = new Map();
   return new Promise((resolve, reject) => {
     const server = http.createServer((req, res) => {
       const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).slice(1) || 'index.html';
+      if (replaced.has(name)) {
+        res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
+          'Content-Security-Policy': CSP, 'Cache-Control': 'no-cache' });
+        res.end(replaced.get(name));
+        return;
+      }
       const file = path.join(site, name);
       if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
         res.writeHead(404, { 'Content-Security-Policy': CSP }).end('not found');
@@ -33,6 +41,7 @@ export function startServer(site) {
       server.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
+        replaced,
         stop: () => new Promise((done) => {
           if (!server.listening) return done();
           server.close(() => done());

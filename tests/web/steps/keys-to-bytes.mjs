@@ -21,8 +21,10 @@ function pressAll() {
     ['F5'], ['F11'], ['F12'], ['Tab'], ['r', { ctrlKey: true }], ['w', { ctrlKey: true }], ['l', { ctrlKey: true }],
     ['ArrowLeft', { altKey: true }], ['+', { ctrlKey: true }],
   ].map(([key, mods]) => press(key, mods));
+  // A held key: its first press answers, its repeats are taken and dropped.
+  const held = [press('2'), press('2', { repeat: true }), press('2', { repeat: true })];
   window.Module.zarnip.input.push = push;
-  return out;
+  return { out, held };
 }
 
 export default {
@@ -33,7 +35,9 @@ export default {
     await inOwnBrowser(ctx.session.launch, async (page) => {
       await page.goto(ctx.server.url);
       await waitForQuestion(tabOf(page), 0);
-      const got = await page.evaluate(pressAll);
+      const { out: got, held } = await page.evaluate(pressAll);
+      equal(held.map((k) => [k.sent, k.prevented]), [['2', true], ['', true], ['', true]],
+        'a held key: sent once, its repeats taken and dropped');
       const want = {
         ArrowUp: '\x1b[A', ArrowLeft: '\x1b[D', Home: '\x1b[H', PageDown: '\x1b[6~', Delete: '\x1b[3~', F1: '\x1bOP',
         F10: '\x1b[21~', Enter: '\r', Backspace: '\x7f', y: 'y',

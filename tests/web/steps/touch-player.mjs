@@ -19,7 +19,7 @@ function keyBar() {
   const panel = document.getElementById('asked');
   return {
     shown: !document.getElementById('keybar').hidden,
-    keys: [...document.querySelectorAll('#keybar button')].map((b) => ({ key: b.dataset.key, name: b.getAttribute('aria-label'), ...rect(b) })),
+    keys: [...document.querySelectorAll('#keybar button')].map((b) => ({ key: b.dataset.key, name: b.getAttribute('aria-label'), text: b.textContent, ...rect(b) })),
     console: rect(document.getElementById('screen')),
     width: innerWidth,
     editable: document.querySelectorAll('input, textarea, select, [contenteditable]').length,
@@ -73,6 +73,8 @@ export default {
         `the console spans the width (${JSON.stringify(b.console)} in ${b.width})`);
       checkPanel(b, s, 'the first question');
       for (const k of [...b.keys, ...(b.panel ? b.panel.choices : [])]) check(k.width >= 44 && k.height >= 44, `key ${k.name || k.text} is at least 44 x 44 (${k.width} x ${k.height})`);
+      // The name a speech user says is the text the key shows, first (WCAG 2.5.3).
+      for (const k of b.keys) check(k.name.startsWith(k.text), `key ${k.text}: its name ${JSON.stringify(k.name)} starts with what it shows`);
       equal(b.editable, 0, 'nothing that brings up the system keyboard');
       await shot(tab, 'phone-question');
 
@@ -102,7 +104,7 @@ export default {
       await tap('S: set color');
       s = await waitFor(tab, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
       b = await bar();
-      equal(b.keys.map((k) => k.key), ['Y', 'N', '\x1b'], 'the configuration screen\'s bar: Y, N and Escape');
+      equal(b.keys.map((k) => k.key), ['Y', 'N'], 'the configuration screen\'s bar: Y and N');
       await checkSpokenText(tab, 'KELVO Easy Configuration. Color? Y/N', 'the configuration screen');
       equal(b.panel && b.panel.lines.map((l) => l.text), ['KELVO Easy Configuration. Color? Y/N'], 'the configuration screen\'s panel');
       await shot(tab, 'phone-configuration');
@@ -116,7 +118,7 @@ export default {
       await shot(tab, 'phone-monochrome');
 
       step('by taps: Escape shows the score box, Enter starts a new quiz');
-      await tap('Escape: end the quiz');
+      await tap('Esc: end the quiz');
       s = await waitFor(tab, (x) => row(x, 12).includes('Your score is'), 'the score box');
       await checkSpokenText(tab, 'Zarnip. Your score is 0 Percent.', 'the score box');
       b = await bar();

@@ -2,8 +2,8 @@
 import path from 'node:path';
 
 import { chromium, tabOf } from '../lib/chromium.mjs';
+import { check, equal } from '../lib/checks.mjs';
 import { chromiumOnly } from '../lib/engines.mjs';
-import { check } from '../lib/checks.mjs';
 import { site } from '../lib/paths.mjs';
 import { shot } from '../lib/shots.mjs';
 
@@ -25,6 +25,10 @@ export default {
       await page.goto(ctx.server.url);
       const text = await page.textContent('body');
       check(/needs JavaScript/.test(text), 'without JavaScript: the page says it needs JavaScript');
+      // Only the notice: no dead console, button or key line.
+      for (const what of ['#screen', '#fullscreen', '#help', '#keybar'])
+        equal(await page.isVisible(what), false, `without JavaScript: ${what} does not show`);
+      equal(await page.isVisible('noscript p, p.notice'), true, 'without JavaScript: the notice shows');
       await noScript.close();
     } finally {
       await browser.close();
