@@ -186,10 +186,14 @@
     share.hidden = seed === null;
     showBetween();
   }
-  // Shown at the score box only: a quiz is never cut short for a new version.
+  // Shown at the score box only: a quiz is never cut short for a new version. The line sits
+  // below the console, so a window the console fills scrolls to it, and back for a new quiz.
   function showBetween() {
+    const was = between.hidden;
     update.hidden = !newVersion;
     between.hidden = !quizOver || (share.hidden && update.hidden);
+    if (!between.hidden) between.scrollIntoView({ block: 'nearest' });
+    else if (!was) window.scrollTo(0, 0);
   }
   update.addEventListener('click', () => {
     if (!newVersion) return;
