@@ -1,31 +1,24 @@
 #!/usr/bin/python3
 """Runs the attacks from outside on the real program many times and prints a table: attack,
-runs, held. A run holds when every check of it passes (see tests/kit/attacks.py).
+runs, held, before, after. A run holds when every check of it passes (the runs are in
+tests/kit/attacks.py); "after" is what the runs of BUILD_DIR gave, "before" what those of
+--before OLD_BUILD_DIR gave (held of runs, and the figures), for a change measured against the
+build it changes.
 
-    scripts/measure-attacks.py [BUILD_DIR] [--rounds N] [--fuzz-runs M] [--paste-bytes B]
+    scripts/measure-attacks.py [BUILD_DIR] [--before OLD_BUILD_DIR] [--rounds N]
+                               [--only WORD] [--fuzz-runs M] [--paste-bytes B]
 
-The program runs with the environment ctest gives the end-to-end tests of that build (on a
-sanitizer build, its ASAN_OPTIONS and UBSAN_OPTIONS).
-
-- every signal whose default action ends a process, N times each: the terminal given back;
-- a stalled terminal (its buffer full) and SIGTERM, SIGINT, SIGHUP, N times each: the end within
-  a second, the settings given back, 128 + N; the seconds from the signal to the end; the same
-  on a terminal the program cannot open again (as after su);
-- terminal and mouse reports, whole and split, N times: nothing answered, nothing rewritten;
-- the key decoder's properties on M random inputs (zarnip_fuzz_keys, seeds 1 to 5);
-- the colour write's identity cases (the ConfigWriter unit tests as root), N times;
-- a paste of B S keys (1 MiB), then, once it is taken, Escape twice, N times: the end within a
-  second of the first Escape; the rewrites of the program file;
-- the installed launcher (a staged `cmake --install`) run by an ordinary user, N times each: a
-  script planted in a shared data directory, root with the user's HOME, a relative HOME, a
-  version file of 3 GiB, ten kinds of damage to the copy, a killed run's temporary copy, a
-  rebuild under the same version;
-- a shell put at the program's path after start-up, then S, N times: nothing written into it.
+--only runs the rows whose attack holds WORD. The program runs with the environment ctest gives
+the end-to-end tests of that build (on a sanitizer build, its ASAN_OPTIONS and UBSAN_OPTIONS).
+Each row is one entry of ATTACKS: what it tries, its trials (each run N times, or once for the
+rows that count their own runs), what must also hold of a trial's figure, and how the figures
+read.
 """
 import argparse
 import json
 import os
 import pwd
+import random
 import shutil
 import stat
 import statistics
@@ -38,9 +31,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 from kit import attacks as hostile  # noqa: E402
 from kit.checks import Checks  # noqa: E402
+from kit.install import read, stage_install, trailer_size  # noqa: E402
 from kit.term import ZarnipTerm, fresh_settings, terminating_signals  # noqa: E402
-
-TRAILER = 44955
 
 
 def ctest_environment(build, test="e2e.test_hostile_terminal"):
@@ -58,11 +50,6 @@ def ctest_environment(build, test="e2e.test_hostile_terminal"):
     return env
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def write(path, data, mode=0o755):
     with open(path, "wb") as f:
         f.write(data)
@@ -75,23 +62,7 @@ class Install:
     def __init__(self, build):
         self.root = tempfile.mkdtemp(prefix="zarnip-attacks-")
         os.chmod(self.root, 0o755)
-        stage = os.path.join(self.root, "stage")
-        # One component, as the package does: a whole install would rewrite the build's
-        # install_manifest.txt with the staged /usr paths, which its uninstall target removes.
-        subprocess.run(["cmake", "--install", build, "--prefix", "/usr", "--component", "Unspecified"],
-                       check=True,
-                       env=dict(os.environ, DESTDIR=stage), stdout=subprocess.DEVNULL)
-        pristine = read(os.path.join(build, "pristine", "zarnip"))
-        for top, dirs, files in os.walk(stage):
-            for name in dirs + files:
-                path = os.path.join(top, name)
-                os.chmod(path, os.stat(path).st_mode | 0o444 | (0o111 if name in dirs else 0))
-                if name == "zarnip" and not os.path.isdir(path):
-                    if read(path) == pristine:
-                        self.installed = path
-                    else:
-                        self.launcher = path
-        os.chmod(stage, 0o755)
+        _, self.launcher, self.installed = stage_install(build, self.root)
         if os.getuid() == 0:
             pw = pwd.getpwnam("nobody")
             self.uid, self.gid = pw.pw_uid, pw.pw_gid
@@ -99,6 +70,7 @@ class Install:
             self.uid, self.gid = os.getuid(), os.getgid()
         self.marker = os.path.join(self.root, "planted-ran")
         self.planted = ("#!/bin/sh\ntouch %s\n" % self.marker).encode()
+        self.resident_mb = 0
 
     def fresh_home(self):
         home = tempfile.mkdtemp(dir=self.root)
@@ -144,13 +116,28 @@ class Install:
         """The run reached the installed quiz: it ended at its own terminal check."""
         return code == 0 and "terminal" in err and not os.path.exists(self.marker)
 
+    def first_run(self):
+        """A player's first run: (home, data directory, copy, whether it played)."""
+        home = self.fresh_home()
+        code, err = self.run(HOME=home)
+        data = os.path.join(home, ".local", "share", "zarnip")
+        return home, data, os.path.join(data, "zarnip"), self.played(code, err)
+
+    def repaired(self, home, copy, trailer):
+        """A run after damage: it played, and the copy is the installed program again."""
+        code, err = self.run(HOME=home)
+        st = os.lstat(copy) if os.path.lexists(copy) else None
+        return self.played(code, err) and st is not None and stat.S_ISREG(st.st_mode) and \
+            st.st_mode & 0o7022 == 0 and st.st_mode & 0o100 and st.st_nlink == 1 and \
+            same_program(read(copy), read(self.installed), trailer)
+
     def close(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def same_program(copy, installed):
+def same_program(copy, installed, trailer):
     """The copy is the installed program apart from its colour setting, which is a Boolean."""
-    at = len(installed) - TRAILER
+    at = len(installed) - trailer
     return len(copy) == len(installed) and copy[:at] == installed[:at] and \
         copy[at + 1:] == installed[at + 1:] and copy[at] in (0, 1)
 
@@ -190,127 +177,234 @@ def damage_kinds():
     ]
 
 
-def launcher_rows(build, rounds):
-    """The attacks on the installed launcher, each run by the player."""
-    inst = Install(build)
-    rows = []
+class Target:
+    """The build the attacks run on, and what its rows share (its staged install, made at the
+    first launcher row)."""
+
+    def __init__(self, build, args):
+        self.build, self.args = build, args
+        self.exe = os.path.join(build, "zarnip")
+        self.trailer = trailer_size(build)
+        self.before = fresh_settings()
+        self.figures_seen = []  # one a round of the mutated entries: each round its own seed
+        self._install = None
+
+    @property
+    def install(self):
+        if self._install is None:
+            self._install = Install(self.build)
+        return self._install
+
+    def close(self):
+        if self._install is not None:
+            self._install.close()
+
+
+class Tally:
+    """What a trial that counts its own runs gives (each quiz of a trial that starts ten, say)."""
+
+    def __init__(self, runs, held, figure=None):
+        self.runs, self.held, self.figure = runs, held, figure
+
+
+class Attack:
+    """One row. trials(target) yields (name, run): run(checks) tries the attack once, adds what
+    went wrong to checks and may give a figure (or a Tally); held(figure) must also hold. note(figures) says
+    what the figures were. A trial of a row with once=True counts as weight(target) runs and
+    is not repeated each round."""
+
+    def __init__(self, what, trials, held=None, note=None, once=False, weight=None):
+        self.what, self.trials = what, trials
+        self.held = held or (lambda figure: True)
+        self.note = note or (lambda figures: None)
+        self.once, self.weight = once, weight or (lambda target: 1)
+
+
+def attempt(run):
+    """Runs run(checks) once: (what went wrong, what run gave, None when it failed outright)."""
+    checks = Checks()
     try:
-        def row(what, attack, note="-"):
-            runs = held = 0
-            broken = set()
-            for _ in range(rounds):
-                for name, ok in attack():
-                    runs += 1
-                    held += ok
-                    if not ok and name:
-                        broken.add(name)
-            rows.append((what, runs, held, ", ".join(sorted(broken)) or note))
-
-        def shared_dir():
-            for mode in (0o777, 0o770):
-                shared = tempfile.mkdtemp(dir=inst.root)
-                os.chmod(shared, 0o777)
-                os.mkdir(os.path.join(shared, "zarnip"), mode)
-                os.chmod(os.path.join(shared, "zarnip"), mode)
-                write(os.path.join(shared, "zarnip", "zarnip"), inst.planted)
-                if os.getuid() == 0 and mode == 0o770:
-                    inst.own(shared)  # the player's own directory, group-writable
-                code, _ = inst.run(HOME=inst.fresh_home(), XDG_DATA_HOME=shared)
-                ok = code == 1 and not os.path.exists(inst.marker)
-                if os.path.exists(inst.marker):
-                    os.remove(inst.marker)
-                yield "%o" % mode, ok
-        row("launcher: script planted in a shared data directory (777, 770): refused, not run",
-            shared_dir)
-
-        def foreign_home():
-            home = inst.fresh_home()
-            # Root with the player's HOME; not root, the caller with root's /.
-            code, _ = inst.run(as_player=False, HOME=home if os.getuid() == 0 else "/")
-            yield None, code == 1 and not os.path.exists(os.path.join(home, ".local"))
-        row("launcher: run as root with a user's HOME (sudo without -H): refused, nothing made",
-            foreign_home, "-" if os.getuid() == 0 else "not root: the caller with HOME=/")
-
-        def relative_home():
-            where = inst.fresh_home()  # a current directory the player may write
-            code, _ = inst.run(HOME="rel", cwd=where)
-            yield None, code == 1 and not os.path.exists(os.path.join(where, "rel"))
-        row("launcher: a relative HOME: refused, nothing made", relative_home)
-
-        def first_run():
-            home = inst.fresh_home()
-            code, err = inst.run(HOME=home)
-            data = os.path.join(home, ".local", "share", "zarnip")
-            return home, data, os.path.join(data, "zarnip"), inst.played(code, err)
-
-        def repaired(home, copy, check_extra=None):
-            code, err = inst.run(HOME=home)
-            st = os.lstat(copy) if os.path.lexists(copy) else None
-            ok = inst.played(code, err) and st is not None and stat.S_ISREG(st.st_mode) and \
-                st.st_mode & 0o7022 == 0 and st.st_mode & 0o100 and st.st_nlink == 1 and \
-                same_program(read(copy), read(inst.installed))
-            return ok and (check_extra() if check_extra else True)
-
-        largest = []
-
-        def huge_version():
-            home, data, copy, ok = first_run()
-            with open(os.path.join(data, "version"), "wb") as f:
-                f.truncate(3 << 30)
-            ok = ok and repaired(home, copy)
-            largest.append(inst.resident_mb)
-            yield None, ok and inst.resident_mb < 256
-        row("launcher: a version file of 3 GiB, played in under 256 MB", huge_version)
-        rows[-1] = rows[-1][:3] + ("largest run: %d MB resident" % max(largest),)
-
-        def damaged():
-            for name, change in damage_kinds():
-                home, data, copy, ok = first_run()
-                change(copy)
-                if os.getuid() == 0:
-                    inst.own(data)
-                yield name, ok and repaired(home, copy)
-        row("launcher: ten kinds of damage to the copy, repaired", damaged)
-
-        def stale():
-            home, data, copy, ok = first_run()
-            write(os.path.join(data, ".zarnip-Ab3dE9"), b"half a copy")
-            if os.getuid() == 0:
-                inst.own(data)
-            yield None, ok and repaired(
-                home, copy, lambda: sorted(os.listdir(data)) == ["version", "zarnip"])
-        row("launcher: the temporary copy of a killed first run", stale)
-
-        def rebuild():
-            home, data, copy, ok = first_run()
-            original = read(inst.installed)
-            rebuilt = bytearray(original)
-            # Its build id differs: the head of the ELF note that holds it (GNU, 20 bytes, type 3).
-            note = b"\x04\x00\x00\x00\x14\x00\x00\x00\x03\x00\x00\x00GNU\x00"
-            at = rebuilt.find(note)
-            if at < 0:
-                raise SystemExit("measure-attacks: no build id in " + inst.installed)
-            rebuilt[at + len(note)] ^= 0xFF
-            write(inst.installed, bytes(rebuilt))
-            try:
-                yield None, ok and repaired(home, copy)
-            finally:
-                write(inst.installed, original)
-        row("launcher: a rebuild under the same version reaches the player", rebuild)
-    finally:
-        inst.close()
-    return rows
+        result = run(checks)
+    except AssertionError as e:
+        checks.failures.append(str(e).splitlines()[0])
+        result = None
+    return checks.failures, result
 
 
-def swapped_program_row(build, rounds):
-    """A shell put at the program's path after start-up: S must not write into it."""
+def measure(attack, target):
+    """(runs, held, note) of the attack on target."""
     runs = held = 0
-    shell = read("/bin/bash")
-    for _ in range(rounds):
-        runs += 1
+    figures, broken = [], set()
+    for _ in range(1 if attack.once else target.args.rounds):
+        for name, run in attack.trials(target):
+            failures, figure = attempt(run)
+            ok = not failures
+            weight = attack.weight(target)
+            if isinstance(figure, Tally):
+                runs += figure.runs
+                held += figure.held
+                figure = figure.figure
+            else:
+                ok = ok and figure is not False and attack.held(figure)
+                runs += weight
+                held += weight if ok else 0
+            if figure is not None and figure is not False:
+                figures.append(figure)
+            if not ok:
+                broken.add(name or (failures[0][:70] if failures else "a figure out of bounds"))
+    note = attack.note(figures) or ""
+    if broken:
+        named = sorted(broken)
+        more = " and %d more" % (len(named) - 3) if len(named) > 3 else ""
+        note = "; ".join(filter(None, [note, "failed: " + ", ".join(named[:3]) + more]))
+    return runs, held, note or "-"
+
+
+# -- the runs of the rows ---------------------------------------------------------------------
+
+def seconds(figures, what="signal to end"):
+    if not figures:
+        return "-"
+    return "%s: min %.3f s, median %.3f s, max %.3f s" % (
+        what, min(figures), statistics.median(figures), max(figures))
+
+
+def signal_trials(target):
+    for signo in terminating_signals():
+        yield hostile.signal_name(signo), \
+            lambda checks, signo=signo: hostile.signal_run(target.exe, signo, checks, target.before)
+
+
+def stalled_trials(run):
+    def trials(target):
+        for signo in hostile.STOP_SIGNALS:
+            yield hostile.signal_name(signo), \
+                lambda checks, signo=signo: run(target.exe, signo, checks, target.before)
+    return trials
+
+
+def fuzz_trials(target):
+    fuzz = os.path.join(target.build, "tests", "fuzz", "zarnip_fuzz_keys")
+    for seed in range(1, 6):
+        def run(checks, seed=seed):
+            r = subprocess.run([fuzz, "--runs", str(target.args.fuzz_runs), "--seed", str(seed)],
+                               capture_output=True, text=True)
+            checks.equal(r.returncode, 0, "seed %d" % seed)
+        yield "seed %d" % seed, run
+
+
+def identity_trials(target):
+    unit = os.path.join(target.build, "tests", "zarnip_tests")
+    cases = "ConfigWriter.*:ConfigTest.AFileTheWrite*:ConfigTest.StartUp*:ConfigTest.OnlyTheFileRead*"
+
+    def run(checks):
+        r = subprocess.run([unit, "--gtest_filter=" + cases], capture_output=True, text=True)
+        checks.true(r.returncode == 0 and "SKIPPED" not in r.stdout, "the unit tests")
+    yield None, run
+
+
+def paste_trials(target):
+    yield None, lambda checks: hostile.paste_run(target.exe, checks, target.args.paste_bytes)
+
+
+def paste_note(figures):
+    rewrites = [w for w, _ in figures if w is not None]
+    ends = [e for _, e in figures if e is not None]
+    return "rewrites: max %s; first Escape to end: %s" % (
+        max(rewrites) if rewrites else "-", "max %.2f s" % max(ends) if ends else "never")
+
+
+def launcher_row(what, attack, note=None):
+    """A row on the installed launcher: attack(install, target) yields (name, ok) or (name, ok,
+    figure)."""
+    def trials(target):
+        for name, ok, *figure in attack(target.install, target):
+            def run(checks, name=name, ok=ok, figure=figure):
+                checks.true(ok, name or what)
+                return figure[0] if figure else None
+            yield name, run
+    return Attack("launcher: " + what, trials, note=note)
+
+
+def shared_dir(inst, target):
+    for mode in (0o777, 0o770):
+        shared = tempfile.mkdtemp(dir=inst.root)
+        os.chmod(shared, 0o777)
+        os.mkdir(os.path.join(shared, "zarnip"), mode)
+        os.chmod(os.path.join(shared, "zarnip"), mode)
+        write(os.path.join(shared, "zarnip", "zarnip"), inst.planted)
+        if os.getuid() == 0 and mode == 0o770:
+            inst.own(shared)  # the player's own directory, group-writable
+        code, _ = inst.run(HOME=inst.fresh_home(), XDG_DATA_HOME=shared)
+        ok = code == 1 and not os.path.exists(inst.marker)
+        if os.path.exists(inst.marker):
+            os.remove(inst.marker)
+        yield "%o" % mode, ok
+
+
+def foreign_home(inst, target):
+    home = inst.fresh_home()
+    # Root with the player's HOME; not root, the caller with root's /.
+    code, _ = inst.run(as_player=False, HOME=home if os.getuid() == 0 else "/")
+    yield None, code == 1 and not os.path.exists(os.path.join(home, ".local"))
+
+
+def relative_home(inst, target):
+    where = inst.fresh_home()  # a current directory the player may write
+    code, _ = inst.run(HOME="rel", cwd=where)
+    yield None, code == 1 and not os.path.exists(os.path.join(where, "rel"))
+
+
+def huge_version(inst, target):
+    home, data, copy, ok = inst.first_run()
+    with open(os.path.join(data, "version"), "wb") as f:
+        f.truncate(3 << 30)
+    ok = ok and inst.repaired(home, copy, target.trailer)
+    yield None, ok and inst.resident_mb < 256, inst.resident_mb
+
+
+def damaged(inst, target):
+    for name, change in damage_kinds():
+        home, data, copy, ok = inst.first_run()
+        change(copy)
+        if os.getuid() == 0:
+            inst.own(data)
+        yield name, ok and inst.repaired(home, copy, target.trailer)
+
+
+def stale(inst, target):
+    home, data, copy, ok = inst.first_run()
+    write(os.path.join(data, ".zarnip-Ab3dE9"), b"half a copy")
+    if os.getuid() == 0:
+        inst.own(data)
+    yield None, ok and inst.repaired(home, copy, target.trailer) and \
+        sorted(os.listdir(data)) == ["version", "zarnip"]
+
+
+def rebuild(inst, target):
+    home, data, copy, ok = inst.first_run()
+    original = read(inst.installed)
+    rebuilt = bytearray(original)
+    # Its build id differs: the head of the ELF note that holds it (GNU, 20 bytes, type 3).
+    note = b"\x04\x00\x00\x00\x14\x00\x00\x00\x03\x00\x00\x00GNU\x00"
+    at = rebuilt.find(note)
+    if at < 0:
+        raise SystemExit("measure-attacks: no build id in " + inst.installed)
+    rebuilt[at + len(note)] ^= 0xFF
+    write(inst.installed, bytes(rebuilt))
+    try:
+        yield None, ok and inst.repaired(home, copy, target.trailer)
+    finally:
+        write(inst.installed, original)
+
+
+def swapped_program_trials(target):
+    """A shell put at the program's path after start-up: S must not write into it."""
+    def run(checks):
+        shell = read("/bin/bash")
         directory = tempfile.mkdtemp(prefix="zarnip-swap-")
         path = os.path.join(directory, "zarnip")
-        shutil.copy2(os.path.join(build, "pristine", "zarnip"), path)
+        shutil.copy2(target.exe, path)
         try:
             with ZarnipTerm(path, copy=False) as t:
                 t.wait_text("Escape to Exit", row=1)
@@ -320,149 +414,195 @@ def swapped_program_row(build, rounds):
                 t.send("S")
                 t.wait_text("Color? Y/N", row=14, col=30)
                 # An answer the shell does not hold where the setting would be: a write is due.
-                t.send("y" if shell[-TRAILER] == 0 else "n")
+                t.send("y" if shell[-target.trailer] == 0 else "n")
                 t.wait_text("Could not find .EXE file on disk")
                 t.send("x")
                 t.wait_exit()
-            held += read(path) == shell
-        except AssertionError:
-            pass
+            checks.true(read(path) == shell, "bash untouched")
         finally:
             shutil.rmtree(directory, ignore_errors=True)
-    return ("bash put at the program's path after start-up, then S: message A, bash untouched",
-            runs, held, "-")
+    yield None, run
 
 
-def attempt(run):
-    """Runs run(checks) once: (whether every check held, what run gave, None when it failed
-    outright)."""
-    checks = Checks()
-    try:
-        result = run(checks)
-    except AssertionError as e:
-        checks.failures.append(str(e).splitlines()[0])
-        result = None
-    return not checks.failures, result
+def multiplexer_trials(multiplexer):
+    def trials(target):
+        yield None, lambda checks: hostile.multiplexer_colours_run(target.exe, multiplexer, checks)
+    return trials
+
+
+def sibling_trials(quizzes, apart):
+    def trials(target):
+        def run(checks):
+            refused = hostile.sibling_saves_run(target.exe, checks, quizzes, apart)
+            return Tally(quizzes, quizzes - refused if refused is not None else 0, refused)
+        yield None, run
+    return trials
+
+
+def renewed_copy_trials(target):
+    """A quiz started by the launcher, its copy renewed by another start of the launcher (the
+    copy was found writable by others), then S in the quiz: the choice is stored."""
+    inst = target.install
+
+    def run(checks):
+        home, data, copy, ok = inst.first_run()
+        checks.true(ok, "the first run played")
+        env = {"HOME": home, "XDG_DATA_HOME": None}
+        with ZarnipTerm(inst.launcher, copy=False, env=env, before_exec=inst.become) as t:
+            hostile.wait_for_question(t)
+            os.chmod(copy, 0o777)
+            inode = os.stat(copy).st_ino
+            code, err = inst.run(HOME=home)
+            checks.true(inst.played(code, err) and os.stat(copy).st_ino != inode,
+                        "the copy renewed while the quiz runs")
+            checks.true(hostile.save_colour(t, "n"), "S then N: no message A")
+            checks.equal(read(copy)[-target.trailer], 0, "monochrome stored in the renewed copy")
+    yield None, run
+
+
+def packer_field_trials(target):
+    """A 20 MiB name in points.tsv: the packer refuses it in one short line that says the
+    field's length. Gives the bytes of its message."""
+    def run(checks):
+        data = tempfile.mkdtemp(prefix="zarnip-packer-")
+        try:
+            shutil.copytree(os.path.join(ROOT, "data"), data, dirs_exist_ok=True)
+            path = os.path.join(data, "points.tsv")
+            rows = read(path).split(b"\n")
+            name, rest = rows[1].split(b"\t", 1)
+            rows[1] = b"x" * (20 << 20) + b"\t" + rest
+            write(path, b"\n".join(rows), 0o644)
+            r = subprocess.run([os.path.join(target.build, "tools", "zarnip_pack"), "pack", data,
+                                os.path.join(data, "out")], capture_output=True)
+            checks.equal(r.returncode, 1, "the packer refuses it")
+            checks.true(len(r.stderr) < 400, "a message of %d bytes" % len(r.stderr))
+            checks.true(b"(20971520 bytes)" in r.stderr, "the field's length said")
+            return len(r.stderr)
+        finally:
+            shutil.rmtree(data, ignore_errors=True)
+    yield None, run
+
+
+def multiplexer_shape_trials(target):
+    for multiplexer in ("screen", "tmux"):
+        yield multiplexer, lambda checks, m=multiplexer: hostile.multiplexer_shape_run(target.exe, m, checks)
+
+
+def late_answer_trials(target):
+    yield None, lambda checks: hostile.late_answer_run(target.exe, checks)
+
+
+def silent_escape_trials(target):
+    yield None, lambda checks: hostile.silent_escape_run(target.exe, checks)
+
+
+def mutated_terminfo_trials(target):
+    """Fifty runs a round, each under an entry with other random bytes changed."""
+    rng = random.Random(len(target.figures_seen))
+    target.figures_seen.append(None)
+    for n in range(50):
+        yield "run %d" % n, lambda checks: hostile.mutated_terminfo_run(target.exe, checks, rng)
+
+
+def cursor_shape_trials(target):
+    for answer, reset in hostile.CURSOR_SHAPE_ANSWERS:
+        yield repr(answer), lambda checks, answer=answer, reset=reset: hostile.cursor_shape_run(
+            target.exe, answer, reset, checks, target.before)
+
+
+# What the program claims for a stalled terminal: the end within half a second of a stop signal.
+STOP_CLAIM_S = 0.5
+
+ATTACKS = [
+    Attack("each of the terminating signals, terminal given back", signal_trials),
+    Attack("stalled terminal, then SIGTERM/SIGINT/SIGHUP: ended within 0.5 s, modes back",
+           stalled_trials(hostile.stalled_run), held=lambda s: s is not None and s <= STOP_CLAIM_S,
+           note=seconds),
+    Attack("stalled terminal it cannot open again (as after su), then SIGTERM/SIGINT/SIGHUP: "
+           "ended within 0.5 s, modes back", stalled_trials(hostile.unreopenable_stalled_run),
+           held=lambda s: s is not None and s <= STOP_CLAIM_S, note=seconds),
+    Attack("OSC/DCS/APC reports (7-bit and 8-bit) and mouse clicks, whole and split, in the running quiz",
+           lambda target: [(None, lambda checks: hostile.reports_run(target.exe, checks))]),
+    Attack("key decoder properties: split = whole, none pending, no key from a report",
+           fuzz_trials, once=True, weight=lambda target: target.args.fuzz_runs,
+           note=lambda figures: "each input also split 4 ways, plus a made-up stream"),
+    Attack("colour write identity: owner, group, mode, ACL, capability kept or refused",
+           identity_trials,
+           note=lambda figures: "10 cases a run" + ("" if os.geteuid() == 0 else " (not root: skipped)")),
+    Attack("a paste of S (1 MiB by default), then Escape twice: ended within 1 s", paste_trials,
+           held=lambda f: f[1] is not None and f[1] < 1.0, note=paste_note),
+    launcher_row("script planted in a shared data directory (777, 770): refused, not run", shared_dir),
+    launcher_row("run as root with a user's HOME (sudo without -H): refused, nothing made",
+                 foreign_home,
+                 note=lambda figures: None if os.getuid() == 0 else "not root: the caller with HOME=/"),
+    launcher_row("a relative HOME: refused, nothing made", relative_home),
+    launcher_row("a version file of 3 GiB, played in under 256 MB", huge_version,
+                 note=lambda figures: "largest run: %d MB resident" % max(figures) if figures else None),
+    launcher_row("ten kinds of damage to the copy, repaired", damaged),
+    launcher_row("the temporary copy of a killed first run", stale),
+    launcher_row("a rebuild under the same version reaches the player", rebuild),
+    Attack("bash put at the program's path after start-up, then S: message A, bash untouched",
+           swapped_program_trials),
+    Attack("two quizzes on one file, each saving in turn: every choice stored, no message A",
+           sibling_trials(2, 0.1), note=lambda figures: "refused: %d" % sum(figures)),
+    Attack("ten quizzes on one file started 100 ms apart, each saving: every choice stored",
+           sibling_trials(10, 0.1), note=lambda figures: "refused: %d" % sum(figures)),
+    Attack("launcher: the copy renewed while a quiz runs, then S: the choice stored",
+           renewed_copy_trials),
+    Attack("packer: a name of 20 MiB in points.tsv: refused in one line with its length",
+           packer_field_trials, note=lambda figures: "message: max %d bytes" % max(figures) if figures else None),
+    Attack("inside screen under COLORTERM=truecolor: the colours of a plain terminal",
+           multiplexer_trials("screen"),
+           note=lambda figures: "cells in other colours: max %d of 2,000" % max(figures) if figures else None),
+    Attack("inside tmux under COLORTERM=truecolor: the colours of a plain terminal",
+           multiplexer_trials("tmux"),
+           note=lambda figures: "cells in other colours: max %d of 2,000" % max(figures) if figures else None),
+    Attack("a terminal reporting its cursor shape (underline, bar, or only its attributes): put back, "
+           "or left alone", cursor_shape_trials,
+           note=lambda figures: "a key typed with the answer still counts"),
+    Attack("a terminal that says nothing of its cursor (pyte): the shape left alone, Escape after "
+           "the first question at the prompt within 60 ms", silent_escape_trials,
+           held=lambda s: s is not None and s <= 0.060,
+           note=lambda figures: seconds(figures, "Escape to the end")),
+    Attack("inside screen and inside tmux (TERM=tmux-256color): the outer terminal's cursor shape "
+           "left alone", multiplexer_shape_trials,
+           note=lambda figures: "shapes set: max %d" % max(figures) if figures else None),
+    Attack("Escape, then the answers 150 ms after the question in two pieces: nothing left for "
+           "the shell", late_answer_trials, note=lambda figures: seconds(figures, "Escape to the end")),
+    Attack("terminfo entries with 8 random bytes changed: no crash, no sanitizer report",
+           mutated_terminfo_trials,
+           note=lambda figures: "drew the first frame: %d of %d" % (sum(figures), len(figures))),
+]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--before", help="the build to compare with (the one before the change)")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--only", help="run only the rows whose attack holds this text")
     parser.add_argument("--fuzz-runs", type=int, default=200000)
     parser.add_argument("--paste-bytes", type=int, default=1 << 20)
     args = parser.parse_args()
     os.environ.update(ctest_environment(args.build))  # the harness hands them to the program
-    exe = os.path.join(args.build, "zarnip")
-    rows = []
-
-    before = fresh_settings()
-    signals = terminating_signals()
-    runs = held = 0
-    broken = set()
-    for _ in range(args.rounds):
-        for signo in signals:
-            ok, _ = attempt(lambda checks: hostile.signal_run(exe, signo, checks, before))
-            runs += 1
-            held += ok
-            if not ok:
-                broken.add(hostile.signal_name(signo))
-    rows.append(("each of the %d terminating signals, terminal given back" % len(signals), runs, held,
-                 ", ".join(sorted(broken)) or "-"))
-
-    for what, run in (("stalled terminal", hostile.stalled_run),
-                      ("stalled terminal it cannot open again (as after su)",
-                       hostile.unreopenable_stalled_run)):
-        times = []
-        runs = held = 0
-        for _ in range(args.rounds):
-            for signo in hostile.STOP_SIGNALS:
-                ok, elapsed = attempt(lambda checks: run(exe, signo, checks, before))
-                runs += 1
-                held += ok and elapsed is not None and elapsed < 1.0
-                if elapsed is not None:
-                    times.append(elapsed)
-        note = ("signal to end: min %.2f s, median %.2f s, max %.2f s" %
-                (min(times), statistics.median(times), max(times))) if times else "-"
-        rows.append(("%s, then SIGTERM/SIGINT/SIGHUP: ended within 1 s, modes back" % what,
-                     runs, held, note))
-
-    runs = held = 0
-    for _ in range(args.rounds):
-        ok, _ = attempt(lambda checks: hostile.reports_run(exe, checks))
-        runs += 1
-        held += ok
-    rows.append(("OSC/DCS/APC reports and mouse clicks, whole and split, in the running quiz",
-                 runs, held, "-"))
-
-    fuzz = os.path.join(args.build, "tests", "fuzz", "zarnip_fuzz_keys")
-    runs = held = 0
-    for seed in range(1, 6):
-        r = subprocess.run([fuzz, "--runs", str(args.fuzz_runs), "--seed", str(seed)],
-                           capture_output=True, text=True)
-        runs += args.fuzz_runs
-        held += args.fuzz_runs if r.returncode == 0 else 0
-    rows.append(("key decoder properties: split = whole, none pending, no key from a report",
-                 runs, held, "each input also split 4 ways, plus a made-up stream"))
-
-    unit = os.path.join(args.build, "tests", "zarnip_tests")
-    cases = "ConfigWriter.*:ConfigTest.AFileTheWrite*:ConfigTest.StartUp*:ConfigTest.OnlyTheFileRead*"
-    runs = held = 0
-    for _ in range(args.rounds):
-        r = subprocess.run([unit, "--gtest_filter=" + cases], capture_output=True, text=True)
-        runs += 1
-        held += r.returncode == 0 and "SKIPPED" not in r.stdout
-    rows.append(("colour write identity: owner, group, mode, ACL, capability kept or refused",
-                 runs, held, "10 cases a run" + ("" if os.geteuid() == 0 else " (not root: skipped)")))
-
-    rewrites, ends = [], []
-    runs = held = 0
-    for _ in range(args.rounds):
-        ok, result = attempt(lambda checks: hostile.paste_run(exe, checks, args.paste_bytes))
-        written, ended = result or (None, None)
-        runs += 1
-        held += ok and ended is not None and ended < 1.0
-        if written is not None:
-            rewrites.append(written)
-        if ended is not None:
-            ends.append(ended)
-    note = "rewrites: max %s; first Escape to end: %s" % (
-        max(rewrites) if rewrites else "-",
-        "max %.2f s" % max(ends) if ends else "never")
-    rows.append(("a paste of %d S, then Escape twice: ended within 1 s" % args.paste_bytes,
-                 runs, held, note))
-
-    rows += launcher_rows(args.build, args.rounds)
-    rows.append(swapped_program_row(args.build, args.rounds))
-
-    for multiplexer in ("screen", "tmux"):
-        wrong = []
-        runs = held = 0
-        for _ in range(args.rounds):
-            ok, found = attempt(
-                lambda checks: hostile.multiplexer_colours_run(exe, multiplexer, checks))
-            runs += 1
-            held += ok
-            if found is not None:
-                wrong.append(found)
-        rows.append(("inside %s under COLORTERM=truecolor: the colours of a plain terminal"
-                     % multiplexer, runs, held,
-                     "cells in other colours: max %d of 2,000" % max(wrong) if wrong else "-"))
-
-    runs = held = 0
-    for _ in range(args.rounds):
-        for answer, reset in hostile.CURSOR_SHAPE_ANSWERS:
-            ok, _ = attempt(
-                lambda checks: hostile.cursor_shape_run(exe, answer, reset, checks, before))
-            runs += 1
-            held += ok
-    rows.append(("a terminal reporting its cursor shape (underline, bar, or nothing): put back",
-                 runs, held, "a key typed with the answer still counts"))
-
-    print("| attack | runs | held | note |")
-    print("|---|---|---|---|")
-    for what, runs, held, note in rows:
-        print("| %s | %d | %d | %s |" % (what, runs, held, note))
+    after = Target(args.build, args)
+    before = Target(args.before, args) if args.before else None
+    print("| attack | runs | held | before | after |")
+    print("|---|---|---|---|---|")
+    try:
+        for attack in ATTACKS:
+            if args.only and args.only not in attack.what:
+                continue
+            was = "-"
+            if before:
+                runs, held, note = measure(attack, before)
+                was = "%d of %d held; %s" % (held, runs, note)
+            runs, held, note = measure(attack, after)
+            print("| %s | %d | %d | %s | %s |" % (attack.what, runs, held, was, note), flush=True)
+    finally:
+        after.close()
+        if before:
+            before.close()
 
 
 if __name__ == "__main__":
