@@ -99,6 +99,7 @@ set(ZARNIP_SITE_FILES
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/page.css
   ${CMAKE_SOURCE_DIR}/web/console-canvas.js
+  ${CMAKE_SOURCE_DIR}/web/choice-panel.js
   ${CMAKE_SOURCE_DIR}/web/zarnip-page.js)
 file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/*.png ${CMAKE_SOURCE_DIR}/icons/*.svg)
 add_custom_command(

@@ -6,6 +6,7 @@ import choiceDurable from './steps/choice-durable.mjs';
 import everyKind from './steps/every-kind.mjs';
 import escapeScores from './steps/escape-scores.mjs';
 import firstQuestion from './steps/first-question.mjs';
+import glyphShapes from './steps/glyph-shapes.mjs';
 import keysToBytes from './steps/keys-to-bytes.mjs';
 import monochromeKept from './steps/monochrome-kept.mjs';
 import newVersion from './steps/new-version.mjs';
@@ -22,6 +23,7 @@ import viewports from './steps/viewports.mjs';
 import withoutServerOrScript from './steps/without-server-or-script.mjs';
 import withoutStorage from './steps/without-storage.mjs';
 import wrongStoredEntry from './steps/wrong-stored-entry.mjs';
+import zoom from './steps/zoom.mjs';
 
 export const STEPS = [
   firstQuestion,
@@ -37,6 +39,8 @@ export const STEPS = [
   reducedMotion,
   newVersion,
   viewports,
+  glyphShapes,
+  zoom,
   touchPlayer,
   tinyQuota,
   wrongStoredEntry,
