@@ -37,7 +37,6 @@ target_link_options(zarnip_web PRIVATE
   # stack check (-sSTACK_OVERFLOW_CHECK=2), and stops at the start in 16 KB.
   -sINITIAL_MEMORY=1MB
   -sTOTAL_STACK=64KB
-  -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js"
   -sENVIRONMENT=web
@@ -100,6 +99,7 @@ set(ZARNIP_SITE_FILES
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/page.css
   ${CMAKE_SOURCE_DIR}/web/console-canvas.js
+  ${CMAKE_SOURCE_DIR}/web/choice-panel.js
   ${CMAKE_SOURCE_DIR}/web/zarnip-page.js)
 file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/*.png ${CMAKE_SOURCE_DIR}/icons/*.svg)
 add_custom_command(
@@ -177,6 +177,9 @@ set_tests_properties(web.asyncify_list PROPERTIES LABELS web TIMEOUT 30)
 # leave the launcher unable to read what it links, the plain build is still a site that plays.
 if(ZARNIP_ASYNCIFY_LIST)
   set(ZARNIP_PLAIN_BUILD ${CMAKE_BINARY_DIR}/plain-asyncify)
+  # The journey through every kind of wait: a question, the reward, the saver, the colour write
+  # with its flush, the score box (the other steps try the page, not the waits).
+  set(ZARNIP_PLAIN_STEPS "^(the page loads|a question of every kind|the screen saver|S N stores monochrome|Escape shows the score box)")
   add_test(NAME web.plain_asyncify_build
            COMMAND sh -c "\"$0\" -S \"$1\" -B \"$2\" -DCMAKE_TOOLCHAIN_FILE=\"$3\" -DCMAKE_BUILD_TYPE=Release -DZARNIP_TRAILER=\"$4\" -DZARNIP_ASYNCIFY_LIST=OFF >/dev/null && \"$0\" --build \"$2\" -j 4 --target zarnip_site"
                    ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${ZARNIP_PLAIN_BUILD} ${CMAKE_TOOLCHAIN_FILE}
@@ -187,5 +190,5 @@ if(ZARNIP_ASYNCIFY_LIST)
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(web.plain_asyncify_plays PROPERTIES TIMEOUT 240 LABELS web
                        FIXTURES_REQUIRED "web_packages;plain_asyncify_site"
-                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};ZARNIP_WEB_SECONDS=230;${ZARNIP_TEST_ENV}")
+                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};ZARNIP_WEB_SECONDS=230;ZARNIP_WEB_STEPS=${ZARNIP_PLAIN_STEPS};${ZARNIP_TEST_ENV}")
 endif()

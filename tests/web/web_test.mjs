@@ -12,8 +12,9 @@
 //   node tests/web/web_test.mjs [chromium|firefox|webkit]
 //     ZARNIP_CHROMIUM, ZARNIP_FIREFOX, ZARNIP_MINIBROWSER name other browsers; ZARNIP_TRAILER the
 //     trailer the site ships (build/trailer.bin), ZARNIP_FONT the VGA font; ZARNIP_WEB_SKIP=REGEX
-//     leaves out the steps whose titles match, while working on others; ZARNIP_WEB_SECONDS the
-//     most the run may take.
+//     leaves out the steps whose titles match, while working on others; ZARNIP_WEB_STEPS=REGEX
+//     plays only the steps whose titles match (the others are not this run's, and are not
+//     listed); ZARNIP_WEB_SECONDS the most the run may take.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -31,8 +32,10 @@ if (!ENGINES[engine]) throw new Error(`no engine ${engine}: one of ${Object.keys
 // Runs the steps in order: a journey step only while the journey before it went through.
 async function runSteps(ctx) {
   const leftOut = process.env.ZARNIP_WEB_SKIP ? new RegExp(process.env.ZARNIP_WEB_SKIP) : null;
+  const only = process.env.ZARNIP_WEB_STEPS ? new RegExp(process.env.ZARNIP_WEB_STEPS) : null;
+  if (only) console.log(`-- the steps matching ${only} alone`);
   let broken = null;
-  for (const s of STEPS) {
+  for (const s of STEPS.filter((s) => !only || only.test(s.title))) {
     const here = s.engines ? s.engines[engine] : true;
     if (here !== true) {
       skip(s.title, here || `not in ${engine}`);
