@@ -6,7 +6,8 @@
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
 #                                    (the Debian package), GNU screen and tmux (the colours
 #                                    inside a terminal multiplexer), lintian, desktop-file-utils
-#                                    and appstream (the package's checkers)
+#                                    and appstream (the package's checkers), strace (the
+#                                    system calls scripts/measure-startup.py counts)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
 #                                    python3-pil, fonts-dejavu-core
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
@@ -19,7 +20,7 @@ set -euo pipefail
 
 build_packages=(g++ cmake make libncurses-dev)
 test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux
-  lintian desktop-file-utils appstream)
+  lintian desktop-file-utils appstream strace)
 web_packages=(emscripten console-data chromium fonts-dejavu-core npm brotli)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
