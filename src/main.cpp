@@ -1,5 +1,5 @@
 // Zarnip, a Boston transit quiz for an 80 x 25 terminal.
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,18 +60,23 @@ std::optional<std::string> option_reply(int argc, char* argv[]) {
   return std::nullopt;
 }
 
+// Writes text to out and flushes it; false when it did not all go. Through stdio, not the
+// streams: a program linked with the C++ runtime inside it would carry their locale machinery.
+bool say(std::FILE* out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
 }  // namespace
 
 // Checks the terminal before touching it, then runs the quiz on it.
 int main(int argc, char* argv[]) {
   if (const std::optional<std::string> reply = option_reply(argc, argv)) {
-    std::cout << *reply << std::flush;
-    return std::cout ? 0 : 1;
+    return say(stdout, *reply) ? 0 : 1;
   }
   ScreenSize size;
   const TerminalFit fit = terminal_fit(size);
   if (fit == TerminalFit::not_a_terminal) {
-    std::cerr << "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n";
+    say(stderr, "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n");
     return 0;
   }
   TerminalMachine terminal;
@@ -91,9 +96,9 @@ int main(int argc, char* argv[]) {
   terminal.restore();
   // Message A stood on the screen; with the terminal back, say which file and why.
   if (!p->colour_file.fault.empty())
-    std::cerr << "zarnip: cannot keep the colour setting in " << p->transit.exe_name << ": "
-              << p->colour_file.fault
-              << ". An installed quiz is started with its launcher, zarnip, which gives each "
-                 "player a copy to write.\n";
+    say(stderr, "zarnip: cannot keep the colour setting in " + p->transit.exe_name + ": " +
+                    p->colour_file.fault +
+                    ". An installed quiz is started with its launcher, zarnip, which gives each "
+                    "player a copy to write.\n");
   return code;
 }
