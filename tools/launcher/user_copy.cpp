@@ -197,12 +197,17 @@ FileDescriptor open_data_directory(const std::string& dir, uid_t user) {
       throw LaunchError{"cannot use " + dir + " as root: " + nearest + " belongs to " +
                         user_name(st.st_uid) + ". Run zarnip as " + user_name(st.st_uid)};
   }
-  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-    const std::string part = dir.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create", part, errno);
-    if (slash == std::string::npos) break;
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  FileDescriptor fd(::open(dir.c_str(), flags));
+  // Made, with what is missing on the way, only when it is not there yet.
+  if (!fd && errno == ENOENT) {
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+      const std::string part = dir.substr(0, slash);
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create", part, errno);
+      if (slash == std::string::npos) break;
+    }
+    fd.reset(::open(dir.c_str(), flags));
   }
-  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) {
     if (errno == ELOOP || errno == ENOTDIR)
       throw LaunchError{"cannot use " + dir + ": it is not a directory of its own (a link?)"};
