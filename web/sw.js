@@ -1,6 +1,6 @@
 // Keeps the site for playing offline: the first visit stores every file of the site, and from
 // then on the files come from that store; a new site (another version) replaces the store.
-// web/make-site.py fills in the version and the list of files as the site is built.
+// web/tools/make-site.py fills in the version and the list of files as the site is built.
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = [@FILES@];

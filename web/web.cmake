@@ -3,6 +3,10 @@
 # zarnip.wasm.
 # ZARNIP_TRAILER names the packed trailer (made by a native build's zarnip_pack).
 set(ZARNIP_TRAILER "" CACHE FILEPATH "The packed trailer the page ships")
+# ON: only the functions that can be on the stack at a wait are instrumented (the link launcher
+# works them out from a probe link); OFF: the toolchain's own -sASYNCIFY over everything it may
+# reach, larger but free of anything that reads the toolchain's output.
+option(ZARNIP_ASYNCIFY_LIST "Instrument only the functions a wait can be reached from" ON)
 if(NOT EXISTS "${ZARNIP_TRAILER}")
   message(FATAL_ERROR "ZARNIP_TRAILER must name the packed trailer (scripts/build-web.sh makes it)")
 endif()
@@ -22,9 +26,8 @@ target_link_options(zarnip_web PRIVATE
   -Oz
   -flto
   -sMALLOC=emmalloc
-  # The program's waits give the page back its event loop until a key or a timer. Only the
-  # functions that can be on the stack at a wait are instrumented: the link launcher works
-  # them out from a first link of the same program and hands them to the real one.
+  # The program's waits give the page back its event loop until a key or a timer (with
+  # ZARNIP_ASYNCIFY_LIST, the link launcher names the functions to instrument).
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
@@ -33,9 +36,8 @@ target_link_options(zarnip_web PRIVATE
   "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js"
   -sENVIRONMENT=web
   "SHELL:--embed-file ${ZARNIP_TRAILER}@/shipped/zarnip"
-  # zarnip.js compressed; the names the page shares with it are kept (closure-externs.js).
-  "SHELL:--closure 1"
-  "SHELL:--closure-args=--externs=${CMAKE_BINARY_DIR}/closure-externs.js")
+  # zarnip.js compressed; the names it shares with the page are written quoted, which keeps them.
+  "SHELL:--closure 1")
 # What the build and the browser test write stays in the build folder: the compressor and the
 # test's packages, npm's cache, the browser's profile (HOME and the XDG folders point there).
 find_program(ZARNIP_NPM npm REQUIRED)
@@ -62,22 +64,18 @@ endfunction()
 zarnip_npm_ci(${CMAKE_BINARY_DIR}/npm-closure.stamp ${CMAKE_BINARY_DIR}/closure-node
               ${CMAKE_SOURCE_DIR}/web/closure
               "Installing the JavaScript compressor (npm ci in build-web/closure-node/)")
-# The names the program's JavaScript functions use, which the compressor must leave alone.
-file(GLOB ZARNIP_CXX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.cpp)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/closure-externs.js
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/closure-externs.py
-          ${CMAKE_BINARY_DIR}/closure-externs.js ${ZARNIP_CXX_SOURCES}
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/closure-externs.py ${ZARNIP_CXX_SOURCES}
-  COMMENT "Listing the names zarnip.js shares with the page")
-add_custom_target(zarnip_closure
-  DEPENDS ${CMAKE_BINARY_DIR}/npm-closure.stamp ${CMAKE_BINARY_DIR}/closure-externs.js)
+add_custom_target(zarnip_closure DEPENDS ${CMAKE_BINARY_DIR}/npm-closure.stamp)
 add_dependencies(zarnip_web zarnip_closure)
-set_target_properties(zarnip_web PROPERTIES RULE_LAUNCH_LINK
-  "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${CMAKE_BINARY_DIR}/closure-node/node_modules/.bin/google-closure-compiler ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py")
-set_property(TARGET zarnip_web APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/scripts/asyncify_link.py ${CMAKE_BINARY_DIR}/closure-externs.js)
+set(ZARNIP_LINK_LAUNCHER ${CMAKE_COMMAND} -E env
+    EM_CLOSURE_COMPILER=${CMAKE_BINARY_DIR}/closure-node/node_modules/.bin/google-closure-compiler)
+if(ZARNIP_ASYNCIFY_LIST)
+  list(APPEND ZARNIP_LINK_LAUNCHER ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/tools/asyncify_link.py)
+  set_property(TARGET zarnip_web APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_SOURCE_DIR}/web/tools/asyncify_link.py)
+endif()
+list(JOIN ZARNIP_LINK_LAUNCHER " " ZARNIP_LINK_LAUNCHER)
+set_target_properties(zarnip_web PROPERTIES RULE_LAUNCH_LINK "${ZARNIP_LINK_LAUNCHER}")
 # The optimizer once more over the instrumented program (MVP features, as the link makes it).
 find_program(ZARNIP_WASM_OPT wasm-opt REQUIRED)
 add_custom_command(TARGET zarnip_web POST_BUILD
@@ -104,18 +102,18 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARNIP_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${ZARNIP_SITE_FILES} $<TARGET_FILE:zarnip_web>
           $<TARGET_FILE_DIR:zarnip_web>/zarnip.wasm ${ZARNIP_SITE}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make-font.py ${ZARNIP_SITE}/vga-font.js
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/tools/make-font.py ${ZARNIP_SITE}/vga-font.js
           ${ZARNIP_FONT}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make-site.py ${ZARNIP_SITE} ${CMAKE_SOURCE_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/tools/make-site.py ${ZARNIP_SITE} ${CMAKE_SOURCE_DIR}
   # Each file also gzip- and brotli-compressed, for the server to send as it is; and what the
   # site weighs so (build-web/site-sizes.json).
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${ZARNIP_SITE}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py ${ZARNIP_SITE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/tools/precompress-site.py ${ZARNIP_SITE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/tools/site-sizes.py ${ZARNIP_SITE}
           ${CMAKE_BINARY_DIR}/site-sizes.json
   DEPENDS zarnip_web ${ZARNIP_SITE_FILES} ${ZARNIP_ICONS} ${ZARNIP_FONT}
-          ${CMAKE_SOURCE_DIR}/web/make-font.py ${CMAKE_SOURCE_DIR}/web/make-site.py
+          ${CMAKE_SOURCE_DIR}/web/tools/make-font.py ${CMAKE_SOURCE_DIR}/web/tools/make-site.py
           ${CMAKE_SOURCE_DIR}/web/sw.js
-          ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py ${CMAKE_SOURCE_DIR}/scripts/site-sizes.py
+          ${CMAKE_SOURCE_DIR}/web/tools/precompress-site.py ${CMAKE_SOURCE_DIR}/web/tools/site-sizes.py
   COMMENT "Putting the site together in ${ZARNIP_SITE}")
 add_custom_target(zarnip_site ALL DEPENDS ${ZARNIP_SITE}/index.html)
 # The browser test's packages (playwright-core), which the site itself never needs: installed by
@@ -136,14 +134,27 @@ add_test(NAME web.packages
 set_tests_properties(web.packages PROPERTIES LABELS web FIXTURES_SETUP web_packages)
 # The compressed files give back the site's files byte for byte.
 add_test(NAME web.precompressed
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/precompress-site.py --check
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/tools/precompress-site.py --check
                  ${ZARNIP_SITE})
 set_tests_properties(web.precompressed PROPERTIES LABELS web)
 # How the link finds the functions to instrument, on a small module.
 add_test(NAME web.asyncify_list
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/asyncify_list_test.py)
 set_tests_properties(web.asyncify_list PROPERTIES LABELS web)
-# The compressor keeps every name of the hand-over the program's script uses.
-add_test(NAME web.closure_externs
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/externs_test.py)
-set_tests_properties(web.closure_externs PROPERTIES LABELS web)
+# The same site built with the toolchain's own -sASYNCIFY (ZARNIP_ASYNCIFY_LIST off, in
+# build-web/plain-asyncify/) and played by the same browser test: should a toolchain change
+# leave the launcher unable to read what it links, the plain build is still a site that plays.
+if(ZARNIP_ASYNCIFY_LIST)
+  set(ZARNIP_PLAIN_BUILD ${CMAKE_BINARY_DIR}/plain-asyncify)
+  add_test(NAME web.plain_asyncify_build
+           COMMAND sh -c "\"$0\" -S \"$1\" -B \"$2\" -DCMAKE_TOOLCHAIN_FILE=\"$3\" -DCMAKE_BUILD_TYPE=Release -DZARNIP_TRAILER=\"$4\" -DZARNIP_ASYNCIFY_LIST=OFF >/dev/null && \"$0\" --build \"$2\" -j 4 --target zarnip_site"
+                   ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${ZARNIP_PLAIN_BUILD} ${CMAKE_TOOLCHAIN_FILE}
+                   ${ZARNIP_TRAILER})
+  set_tests_properties(web.plain_asyncify_build PROPERTIES TIMEOUT 300 LABELS web
+                       FIXTURES_SETUP plain_asyncify_site ENVIRONMENT "NODE_PATH=/usr/share/nodejs")
+  add_test(NAME web.plain_asyncify_plays COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(web.plain_asyncify_plays PROPERTIES TIMEOUT 240 LABELS web
+                       FIXTURES_REQUIRED "web_packages;plain_asyncify_site"
+                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
+endif()

@@ -13,36 +13,38 @@
 // The page keeps what it draws and the keys typed in Module.zarnip: present(changes, column, row,
 // visible) draws the cells that changed (index, character, attribute, three numbers a cell) and
 // the cursor, input holds {bytes, time} chunks in arrival order, and wake, while set, ends a wait.
+// Every name shared with the page is written quoted (zarnip['input']): the compressor renames
+// what it sees written with a dot, and the page's script is not compressed with this one.
 
 // Hands the page the cells that changed and the cursor (the page reads them at once).
 EM_JS(void, web_present, (const int32_t* changes, int count, int column, int row, int visible), {
-  Module.zarnip.present(HEAP32.subarray(changes >> 2, (changes >> 2) + 3 * count), column, row,
-                        visible != 0);
+  Module['zarnip']['present'](HEAP32.subarray(changes >> 2, (changes >> 2) + 3 * count), column,
+                                row, visible != 0);
 });
 
 // Says text in the page's live region, for a screen reader.
 EM_JS(void, web_announce, (const char* text, int size), {
-  Module.zarnip.announce(UTF8ToString(text, size));
+  Module['zarnip']['announce'](UTF8ToString(text, size));
 });
 
 // Shows the keys the screen takes on the page's key bar.
 EM_JS(void, web_offer_keys, (const char* keys, int size), {
-  Module.zarnip.offer(UTF8ToString(keys, size));
+  Module['zarnip']['offer'](UTF8ToString(keys, size));
 });
 
 // Takes up to capacity bytes of the oldest chunk of key input and the time it arrived; gives the
 // number taken, 0 when nothing waits.
 EM_JS(int, web_next_input, (char* buffer, int capacity, double* arrived), {
-  const input = Module.zarnip.input;
+  const input = Module['zarnip']['input'];
   if (input.length == 0) return 0;
   const chunk = input[0];
-  const n = Math.min(capacity, chunk.bytes.length);
-  HEAPU8.set(chunk.bytes.subarray(0, n), buffer);
-  HEAPF64[arrived >> 3] = chunk.time;
-  if (n == chunk.bytes.length)
+  const n = Math.min(capacity, chunk['bytes'].length);
+  HEAPU8.set(chunk['bytes'].subarray(0, n), buffer);
+  HEAPF64[arrived >> 3] = chunk['time'];
+  if (n == chunk['bytes'].length)
     input.shift();
   else
-    chunk.bytes = chunk.bytes.subarray(n);
+    chunk['bytes'] = chunk['bytes'].subarray(n);
   return n;
 });
 
@@ -50,16 +52,16 @@ EM_JS(int, web_next_input, (char* buffer, int capacity, double* arrived), {
 // arrives; gives 1 when a key ended it. The program's stack is put aside meanwhile (ASYNCIFY),
 // so the page runs on.
 EM_ASYNC_JS(int, web_wait, (double timeout_ms, int for_key), {
-  const zarnip = Module.zarnip;
-  if (for_key && zarnip.input.length > 0) return 1;
+  const zarnip = Module['zarnip'];
+  if (for_key && zarnip['input'].length > 0) return 1;
   return await new Promise((resolve) => {
     let timer = null;
     const done = (woken) => {
       if (timer !== null) clearTimeout(timer);
-      zarnip.wake = null;
+      zarnip['wake'] = null;
       resolve(woken);
     };
-    if (for_key) zarnip.wake = () => done(1);
+    if (for_key) zarnip['wake'] = () => done(1);
     if (timeout_ms >= 0) timer = setTimeout(() => done(0), timeout_ms);
   });
 });

@@ -45,16 +45,19 @@ TEST(TerminalRoom, SmallTerminalsKeepTheSizesOnScreen) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {40, 10,
+      {40,
+       10,
        {"Zarnip has to be run in a terminal of at", "least 80 x 25 characters.",
-        "This one is 40 x 10.", "Make it larger and the quiz starts at", "once:",
-        "- a terminal window: drag its edge, or", "  choose a size of 80 x 25 or more;", "",
-        "Press Escape to leave."}},
-      {20, 5,
+        "This one is 40 x 10.", "Make it larger and the quiz starts at",
+        "once:", "- a terminal window: drag its edge, or", "  choose a size of 80 x 25 or more;",
+        "", "Press Escape to leave."}},
+      {20,
+       5,
        {"Zarnip has to be run", "in a terminal of at", "least 80 x 25", "characters.",
         "This one is 20 x 5."}},
       // The size is never parted over two lines.
-      {50, 6,
+      {50,
+       6,
        {"Zarnip has to be run in a terminal of at least", "80 x 25 characters.",
         "This one is 50 x 6.", "Make it larger and the quiz starts at once:", "",
         "Press Escape to leave."}},

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The functions scripts/asyncify_link.py finds able to reach a wait, on a small module in the
+"""The functions web/tools/asyncify_link.py finds able to reach a wait, on a small module in the
 text form wasm-dis writes and the bitcode text llvm-dis writes: each way a call can reach a
 wait is found, and a function that cannot is left out.
 
@@ -8,7 +8,7 @@ wait is found, and a function that cannot is left out.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'scripts'))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'web', 'tools'))
 import asyncify_link  # noqa: E402
 
 WAT = '''(module

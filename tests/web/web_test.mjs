@@ -20,8 +20,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
 // playwright-core as the web build installed it (npm ci in build-web/test-node/).
 const { chromium } = createRequire(path.join(root, 'build-web', 'test-node', 'package.json'))('playwright-core');
-const site = path.join(root, 'build-web', 'site');
-const shots = path.join(root, 'build-web', 'screenshots');
+// The build to play (ZARNIP_WEB_BUILD, default build-web/): its site, and where its screenshots,
+// figures and browser profile go.
+const build = path.resolve(root, process.env.ZARNIP_WEB_BUILD || 'build-web');
+const site = path.join(build, 'site');
+const shots = path.join(build, 'screenshots');
 const MESSAGE_A = 'Could not find .EXE file on disk';
 const BLACK = 0, BLUE = 1, GREEN = 2, RED = 4, WHITE = 15, YELLOW = 14;
 
@@ -893,12 +896,12 @@ async function main() {
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });
   const started = Date.now();
-  // What the site weighs, as the build measured it (scripts/site-sizes.py).
-  const figures = { site: JSON.parse(fs.readFileSync(path.join(root, 'build-web', 'site-sizes.json'))).site };
+  // What the site weighs, as the build measured it (web/tools/site-sizes.py).
+  const figures = { site: JSON.parse(fs.readFileSync(path.join(build, 'site-sizes.json'))).site };
   const server = await startServer();
   const judge = startJudge();
   // The browser's profile inside the build folder, fresh each run.
-  const profile = path.join(root, 'build-web', 'test-home', 'profile');
+  const profile = path.join(build, 'test-home', 'profile');
   fs.rmSync(profile, { recursive: true, force: true });
   fs.mkdirSync(profile, { recursive: true });
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -981,7 +984,7 @@ async function main() {
   }
   figures.test_seconds = Number(((Date.now() - started) / 1000).toFixed(1));
   figures.screenshots = shotList;
-  fs.writeFileSync(path.join(root, 'build-web', 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  fs.writeFileSync(path.join(build, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log(JSON.stringify(figures, null, 2));
 }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Reports what the site weighs, as a server sends it: the program's WebAssembly and script, and
 the whole site, each as it is, gzip-compressed and brotli-compressed (the .gz and .br files the
-build writes beside each file: scripts/precompress-site.py), as JSON: printed, or written to
+build writes beside each file: web/tools/precompress-site.py), as JSON: printed, or written to
 the file a second argument names.
 
-  scripts/site-sizes.py build-web/site [build-web/site-sizes.json]
+  web/tools/site-sizes.py build-web/site [build-web/site-sizes.json]
 """
 import json
 import os
@@ -16,7 +16,7 @@ def sizes(site, name):
     out = {'bytes': os.path.getsize(path)}
     for form, key in (('.gz', 'gzip'), ('.br', 'brotli')):
         if not os.path.exists(path + form):
-            sys.exit(f'site-sizes: {name}{form} is missing (scripts/precompress-site.py {site})')
+            sys.exit(f'site-sizes: {name}{form} is missing (web/tools/precompress-site.py {site})')
         out[key] = os.path.getsize(path + form)
     return out
 

@@ -2,7 +2,7 @@
 """Finishes the site folder: the icons (the title card's car, from icons/ when the repository
 has them) and the web app manifest that names them, then the service worker with the list of
 the site's files and a version that changes with any of them.
-  web/make-site.py SITE SOURCE_DIR"""
+  web/tools/make-site.py SITE SOURCE_DIR"""
 
 import hashlib
 import json

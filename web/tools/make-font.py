@@ -6,7 +6,7 @@ as a script that sets vgaFont to the 4,096 bytes in base64.
 The font is default8x16 from Debian's console-data package (GPL-2), the IBM VGA text font in
 code page 437 order. Its Unicode table is checked against a few glyphs so that another font in
 another order is refused rather than drawn.
-  web/make-font.py OUT.js [FONT.psf.gz]"""
+  web/tools/make-font.py OUT.js [FONT.psf.gz]"""
 
 import base64
 import gzip
@@ -73,7 +73,7 @@ def main():
             if char not in table[code]:
                 raise SystemExit(f"{font}: glyph {code:#04x} is not U+{char:04X}: not in code page 437 order")
     with open(out, "w") as f:
-        f.write("// The VGA text font's 256 glyphs, 8 x 16, one byte a row: made by web/make-font.py from\n"
+        f.write("// The VGA text font's 256 glyphs, 8 x 16, one byte a row: made by web/tools/make-font.py from\n"
                 f"// {font.rsplit('/', 1)[-1]} (Debian's console-data, GPL-2).\n")
         f.write(f"const vgaFont = '{base64.b64encode(glyphs).decode()}';\n")
 

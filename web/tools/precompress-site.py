@@ -4,8 +4,8 @@ so that a server can send the compressed form as it is; with --check, finds that
 there and gives back its original byte for byte, and that none is left over from a file that is
 gone.
 
-  scripts/precompress-site.py build-web/site
-  scripts/precompress-site.py --check build-web/site
+  web/tools/precompress-site.py build-web/site
+  web/tools/precompress-site.py --check build-web/site
 """
 import gzip
 import os
