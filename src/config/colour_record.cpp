@@ -43,8 +43,8 @@ std::string why_not_writable(const std::string& path) {
 
 // Opens the executable for update, measures it and moves to the record; false on a failure,
 // with why in fault.
-bool open_at_record(ByteFile& f, const std::string& exe_name, int32_t& exe_size,
-                    std::string& fault, const ByteFile* shared = nullptr) {
+bool open_at_record(ByteFile& f, const std::string& exe_name, int32_t& exe_size, std::string& fault,
+                    const ByteFile* shared = nullptr) {
   if (file_open_update(f, exe_name, shared) != 0) {
     fault = why_not_writable(exe_name);
     return false;

@@ -46,7 +46,8 @@ bool executable_opens(const Transit& t) {
 // The bus-stop records into bus_array, and exe_size measured again.
 void load_bus_stops(Transit& t, std::vector<uint8_t>& bytes) {
   ByteFile bus_array_read_file;
-  if (const uint16_t rc = file_open_read(bus_array_read_file, t.exe_name, &t.executable)) run_error(rc);
+  if (const uint16_t rc = file_open_read(bus_array_read_file, t.exe_name, &t.executable))
+    run_error(rc);
   if (const uint16_t rc = file_size(bus_array_read_file, t.exe_size)) run_error(rc);
   if (file_seek(bus_array_read_file,
                 trailer::block_position(t.exe_size, trailer::bus_stops_block)) != 0)
@@ -61,8 +62,8 @@ void load_bus_stops(Transit& t, std::vector<uint8_t>& bytes) {
 void load_bus_times(Transit& t, std::vector<uint8_t>& bytes) {
   ByteFile bstime_block;
   int32_t size = 0;
-  if (file_open_read(bstime_block, t.exe_name, &t.executable) != 0 || file_size(bstime_block, size) != 0 ||
-      size <= 0)
+  if (file_open_read(bstime_block, t.exe_name, &t.executable) != 0 ||
+      file_size(bstime_block, size) != 0 || size <= 0)
     return;
   if (file_seek(bstime_block, trailer::block_position(t.exe_size, trailer::bus_times_block)) != 0)
     halt(0);
@@ -90,7 +91,8 @@ void load_points_index_key_to_array(Transit& t) {
   t.number_points_interest = 0;
   ByteFile glim;
   int32_t exesize = 0;
-  if (file_open_read(glim, t.exe_name, &t.executable) != 0 || file_size(glim, exesize) != 0) halt(0);
+  if (file_open_read(glim, t.exe_name, &t.executable) != 0 || file_size(glim, exesize) != 0)
+    halt(0);
 
   // The block runs to the end of the file, and it fits pointkeyarray (asserted above).
   if (file_seek(glim, trailer::block_position(exesize, trailer::points_index_block)) == 0) {

@@ -100,12 +100,12 @@ TEST(Cp437Ascii, LocaleCharsetFromTheEnvironment) {
     const char *all, *ctype, *lang;
     bool utf8;
   };
-  for (const Case& c : {Case{"C", "en_US.UTF-8", "en_US.UTF-8", false},
-                        Case{"C.UTF-8", nullptr, nullptr, true},
-                        Case{nullptr, nullptr, "de_DE.utf8", true},
-                        Case{"", "", "en_GB.UTF-8", true},  // empty counts as unset
-                        Case{nullptr, "en_US.ISO-8859-1", "en_US.UTF-8", false},
-                        Case{nullptr, nullptr, nullptr, false}}) {
+  for (const Case& c :
+       {Case{"C", "en_US.UTF-8", "en_US.UTF-8", false}, Case{"C.UTF-8", nullptr, nullptr, true},
+        Case{nullptr, nullptr, "de_DE.utf8", true},
+        Case{"", "", "en_GB.UTF-8", true},  // empty counts as unset
+        Case{nullptr, "en_US.ISO-8859-1", "en_US.UTF-8", false},
+        Case{nullptr, nullptr, nullptr, false}}) {
     const char* values[] = {c.all, c.ctype, c.lang};
     for (size_t i = 0; i < 3; ++i)
       values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);

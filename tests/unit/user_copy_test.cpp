@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -473,8 +472,12 @@ TEST(UserCopy, MessagesShowControlBytesEscaped) {
       {"/home/\x1b[2J\x07", "/home/\\x1b[2J\\x07"},
       {"tab\there\x7f", "tab\\x09here\\x7f"},
       {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // UTF-8 stays
-      {"csi \xc2\x9b" "2J", "csi \\xc2\\x9b2J"},                 // C1 in UTF-8
-      {"8-bit \x9b" "2J", "8-bit \\x9b2J"},                      // C1 as one byte
+      {"csi \xc2\x9b"
+       "2J",
+       "csi \\xc2\\x9b2J"},  // C1 in UTF-8
+      {"8-bit \x9b"
+       "2J",
+       "8-bit \\x9b2J"},  // C1 as one byte
       {"cut \xe2\x82", "cut \\xe2\\x82"},
       {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
   };

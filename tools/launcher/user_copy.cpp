@@ -75,8 +75,8 @@ struct OpenFile {
 // The copy at its name when it is one the launcher can have made: a plain executable file of
 // user's, with one name, that nobody else may write, opened without following a link.
 std::optional<OpenFile> open_trusted_copy(int dir_fd, uid_t user) {
-  OpenFile copy{FileDescriptor(::openat(dir_fd, copy_name,
-                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))};
+  OpenFile copy{FileDescriptor(
+      ::openat(dir_fd, copy_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))};
   struct stat& st = copy.st;
   if (!copy.fd || ::fstat(copy.fd.get(), &st) != 0) return std::nullopt;
   if (!S_ISREG(st.st_mode) || !private_to(st, user) || st.st_nlink != 1 ||
@@ -90,12 +90,11 @@ std::optional<OpenFile> open_trusted_copy(int dir_fd, uid_t user) {
 // even when its modification time was put back.
 std::string record_line(const char* what, const struct stat& st) {
   std::string line = what;
-  for (const long long n : {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
-                            static_cast<long long>(st.st_size),
-                            static_cast<long long>(st.st_mtim.tv_sec),
-                            static_cast<long long>(st.st_mtim.tv_nsec),
-                            static_cast<long long>(st.st_ctim.tv_sec),
-                            static_cast<long long>(st.st_ctim.tv_nsec)})
+  for (const long long n :
+       {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
+        static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+        static_cast<long long>(st.st_mtim.tv_nsec), static_cast<long long>(st.st_ctim.tv_sec),
+        static_cast<long long>(st.st_ctim.tv_nsec)})
     line += " " + std::to_string(n);
   return line + "\n";
 }
@@ -237,34 +236,28 @@ PreparedCopy prepare_copy(const std::string& installed, int dir_fd, const std::s
   ::clock_gettime(CLOCK_REALTIME, &looked);  // before either file is measured
   const std::string record = read_record(dir_fd, user);
   std::optional<OpenFile> copy = open_trusted_copy(dir_fd, user);
-  // Where the copy cannot be made as it should, the one last verified plays, if it is there.
-  auto play_verified = [&](const std::string& why) -> std::optional<PreparedCopy> {
-    if (!copy || !verified_before(record, copy->st)) return std::nullopt;
-    return PreparedCopy{std::move(copy->fd), why + "; playing your copy " + path +
-                                                 " as it was when last checked"};
+  // Where the copy cannot be made as it should, the one last verified plays, if it is there;
+  // otherwise the start is refused, saying why.
+  auto play_verified = [&](const std::string& why) -> PreparedCopy {
+    if (!copy || !verified_before(record, copy->st)) throw LaunchError{why};
+    return {std::move(copy->fd),
+            why + "; playing your copy " + path + " as it was when last checked"};
+  };
+  auto unreadable = [&](int err) {
+    return play_verified("cannot read the installed quiz " + installed + ": " + std::strerror(err));
   };
 
   // The installed program as it stands, measured before anything of it is read.
   const FileDescriptor program(::open(installed.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat program_st {};
-  if (!program || ::fstat(program.get(), &program_st) != 0) {
-    const int err = errno;
-    const std::string why = "cannot read the installed quiz " + installed + ": " + std::strerror(err);
-    if (auto played = play_verified(why)) return std::move(*played);
-    throw LaunchError{why};
-  }
+  if (!program || ::fstat(program.get(), &program_st) != 0) return unreadable(errno);
   // Both as they were when last found equal: nothing to compare.
   if (copy && S_ISREG(program_st.st_mode) && record == record_text(program_st, copy->st))
     return {std::move(copy->fd), ""};
 
   ::unlinkat(dir_fd, old_version_name, 0);
   auto fresh = read_open_file(program.get(), program_bound);
-  if (!fresh) {
-    const int err = errno;
-    const std::string why = "cannot read the installed quiz " + installed + ": " + std::strerror(err);
-    if (auto played = play_verified(why)) return std::move(*played);
-    throw LaunchError{why};
-  }
+  if (!fresh) return unreadable(errno);
   if (!setting_position(fresh->size()))
     throw LaunchError{"the installed quiz " + installed + " is too short to hold its data"};
   // Only a copy of the same size can be the same program; another is not read at all.
@@ -282,11 +275,8 @@ PreparedCopy prepare_copy(const std::string& installed, int dir_fd, const std::s
                       " is a directory. Move it away, and the next start makes the copy there"};
   const auto setting = setting_at_copy(dir_fd, user);
   if (const int err = replace_file_at(dir_fd, copy_name, with_setting(std::move(*fresh), setting),
-                                      0755, temp_prefix)) {
-    const std::string why = "cannot write " + path + ": " + std::strerror(err);
-    if (auto played = play_verified(why)) return std::move(*played);
-    throw LaunchError{why};
-  }
+                                      0755, temp_prefix))
+    return play_verified("cannot write " + path + ": " + std::strerror(err));
   // Just made, so too new to record: the next start compares it once more.
   auto renewed = open_trusted_copy(dir_fd, user);
   if (!renewed) fail("cannot open", path, errno != 0 ? errno : EPERM);
@@ -315,9 +305,10 @@ std::string shown(const std::string& text) {
       continue;
     }
     // A UTF-8 sequence is kept whole unless it is malformed or a C1 control (U+0080-U+009F).
-    const size_t length = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3
-                          : b >= 0xf0 && b <= 0xf4                           ? 4
-                                                                             : 0;
+    const size_t length = b >= 0xc2 && b <= 0xdf   ? 2
+                          : b >= 0xe0 && b <= 0xef ? 3
+                          : b >= 0xf0 && b <= 0xf4 ? 4
+                                                   : 0;
     bool whole = length > 0 && i + length <= text.size();
     uint32_t code = length == 2 ? b & 0x1f : length == 3 ? b & 0x0f : b & 0x07;
     for (size_t k = 1; whole && k < length; ++k) {
