@@ -12,7 +12,8 @@ With several programs (say, a copy of an earlier build) all are timed in the sam
 about, so that the machine's load falls on each alike. With --launcher, the build's install
 (cmake --install into a staging root) is started through its launcher, beside the player's copy
 started directly, once at today's size and once with the installed program grown to 16 MiB;
-the launcher's own system calls are counted too.
+the launcher's own system calls are counted too, and `env` starting the copy shows what one
+more exec costs on this machine.
 
 Prints one figure per line. Nothing here is a test: it reports, it does not judge.
 """
@@ -225,12 +226,16 @@ def measure_launcher(build, runs):
             what = f"installed program of {os.path.getsize(installed)} bytes ({label})"
             if shutil.which("strace"):
                 print_calls(f"launcher, {what}", count_calls([launcher], env))
-            medians = timed_together(runs, {"launcher": ([launcher], env), "direct": ([copy], env)})
-            if "launcher" in medians and "direct" in medians:
-                lm, direct = medians["launcher"][0], medians["direct"][0]
+            # env started with the copy's path does nothing but start it: what one more exec
+            # costs on this machine, whatever starts the copy.
+            medians = timed_together(runs, {"launcher": ([launcher], env), "direct": ([copy], env),
+                                            "env": ([shutil.which("env"), copy], env)})
+            if all(k in medians for k in ("launcher", "direct", "env")):
+                lm, direct, peer = (medians[k][0] for k in ("launcher", "direct", "env"))
                 print(f"exec to first frame, {what}: through the launcher {lm * 1000:.2f} ms, the "
                       f"copy started directly {direct * 1000:.2f} ms, the launcher's cost "
-                      f"{(lm - direct) * 1000:+.2f} ms (medians of {runs} runs)")
+                      f"{(lm - direct) * 1000:+.2f} ms; through env (one exec more and nothing "
+                      f"else) {(peer - direct) * 1000:+.2f} ms (medians of {runs} runs)")
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

@@ -380,7 +380,7 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
         attack("a rebuild under the same version", lambda: write(installed, bytes(rebuilt)))
         attack("the copy cut short", lambda: write(copy, bytes(mono()[:len(mono()) // 2])),
                kept=None)
-        attack("the copy writable by others", lambda: os.chmod(copy, 0o777), kept=False)
+        attack("the copy writable by others", lambda: os.chmod(copy, 0o777))
         attack("a script planted in the copy's place", lambda: write(copy, planted.encode()),
                kept=False)
 
