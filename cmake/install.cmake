@@ -1,8 +1,8 @@
 # The install, laid out as Debian puts a game: the launcher as `zarnip` in games/, the packed
 # program in libexec/zarnip/ (a private program, FHS 3.0), the compressed man page, the docs
 # with the copyright file and the changelog, the desktop entry, its icons and the AppStream
-# metadata. `cmake --build build --target deb` packs the same tree into a Debian package;
-# `--target uninstall` removes what `cmake --install` put in place.
+# metadata. `cmake --build build --target deb` builds the Debian packages from debian/, which
+# installs this same tree; `--target uninstall` removes what `cmake --install` put in place.
 include(GNUInstallDirs)
 
 set(ZARNIP_GAMES_DIR games)
@@ -10,8 +10,6 @@ set(ZARNIP_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zarnip)
 # The launcher finds the program relative to itself, so a staged or relocated tree works too.
 file(RELATIVE_PATH ZARNIP_PROGRAM_FROM_BIN
      ${CMAKE_INSTALL_PREFIX}/${ZARNIP_GAMES_DIR} ${CMAKE_INSTALL_PREFIX}/${ZARNIP_PROGRAM_DIR}/zarnip)
-# Who makes the package: the project itself, which has no mail; .invalid never delivers.
-set(ZARNIP_MAINTAINER "The Zarnip developers <zarnip@zarnip.invalid>")
 
 add_library(zarnip_user_copy STATIC tools/launcher/user_copy.cpp)
 target_include_directories(zarnip_user_copy PUBLIC tools/launcher)
@@ -35,21 +33,52 @@ add_custom_command(
   COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/zarnip.6
   DEPENDS ${CMAKE_BINARY_DIR}/zarnip.6
   VERBATIM)
+# The changelog is the Debian package's, debian/changelog (made from CHANGELOG.md).
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/CHANGELOG.md -DOUT=${CMAKE_BINARY_DIR}/changelog
-          -DPACKAGE=zarnip -DMAINTAINER=${ZARNIP_MAINTAINER}
-          -P ${CMAKE_SOURCE_DIR}/packaging/debian-changelog.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/debian/changelog ${CMAKE_BINARY_DIR}/changelog
   COMMAND gzip -9n -f ${CMAKE_BINARY_DIR}/changelog
-  DEPENDS CHANGELOG.md packaging/debian-changelog.cmake
-  COMMENT "Writing the package's changelog from CHANGELOG.md"
+  DEPENDS debian/changelog
   VERBATIM)
 add_custom_target(zarnip_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/zarnip.6.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+
+# Every folder the install puts files in. Before any file goes, the install notes those of them
+# (and of their parents) that do not exist yet in install_folders*.txt beside the manifest, with
+# DESTDIR, added to what earlier installs noted: the uninstall takes them away again when they
+# are left empty, and leaves the folders that were there before.
+set(ZARNIP_INSTALL_FOLDERS ${ZARNIP_GAMES_DIR} ${ZARNIP_PROGRAM_DIR} ${CMAKE_INSTALL_MANDIR}/man6
+    ${CMAKE_INSTALL_DOCDIR}/docs ${CMAKE_INSTALL_DATADIR}/applications
+    ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS icons/zarnip-*.png)
+foreach(icon ${ZARNIP_ICONS})
+  string(REGEX REPLACE ".*zarnip-([0-9]+)\\.png$" "\\1" size ${icon})
+  list(APPEND ZARNIP_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "
+  set(list \"${CMAKE_BINARY_DIR}/install_folders.txt\")
+  if(CMAKE_INSTALL_COMPONENT)
+    set(list \"${CMAKE_BINARY_DIR}/install_folders_\${CMAKE_INSTALL_COMPONENT}.txt\")
+  endif()
+  set(created \"\")
+  if(EXISTS \"\${list}\")
+    file(STRINGS \"\${list}\" created)
+  endif()
+  foreach(folder ${ZARNIP_INSTALL_FOLDERS})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    while(NOT EXISTS \"\${path}\")
+      list(APPEND created \"\${path}\")
+      get_filename_component(path \"\${path}\" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES created)
+  list(JOIN created \"\\n\" text)
+  file(WRITE \"\${list}\" \"\${text}\")
+")
 
 install(TARGETS zarnip_launcher RUNTIME DESTINATION ${ZARNIP_GAMES_DIR})
 install(PROGRAMS ${ZARNIP_PRISTINE} DESTINATION ${ZARNIP_PROGRAM_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/zarnip.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+install(FILES README.md debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME DATA.md)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONAL)
@@ -57,7 +86,6 @@ install(FILES packaging/zarnip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/appl
 install(FILES packaging/invalid.zarnip.zarnip.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES icons/zarnip.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # Every size icons/make-icons.py draws, zarnip-SIZE.png, in the theme's folder of that size.
-file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS icons/zarnip-*.png)
 foreach(icon ${ZARNIP_ICONS})
   string(REGEX REPLACE ".*zarnip-([0-9]+)\\.png$" "\\1" size ${icon})
   install(FILES ${icon} RENAME zarnip.png
@@ -71,12 +99,13 @@ add_custom_target(uninstall
   COMMENT "Removing what cmake --install put in place"
   VERBATIM)
 
-# The Debian package, zarnip_VERSION_ARCH.deb in the build folder (needs dpkg-dev).
-# keep_symbols=1: the programs are built unstripped (not a build to package).
+# The Debian packages, built by dpkg-buildpackage from debian/ in a copy of the sources
+# (packaging/make-deb.sh; needs dpkg-dev and debhelper): build/zarnip_VERSION_ARCH.deb, and the
+# source package beside it in build/deb/. keep_symbols=1: the programs are built unstripped
+# (not a build to package).
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package.conf
-  CONTENT "version='${PROJECT_VERSION}'\nmaintainer='${ZARNIP_MAINTAINER}'\nkeep_symbols=$<IF:${ZARNIP_KEEP_SYMBOLS},1,0>\n")
+  CONTENT "version='${PROJECT_VERSION}'\nkeep_symbols=$<IF:${ZARNIP_KEEP_SYMBOLS},1,0>\n")
 add_custom_target(deb
   COMMAND ${CMAKE_SOURCE_DIR}/packaging/make-deb.sh ${CMAKE_BINARY_DIR}
-  DEPENDS zarnip zarnip_launcher zarnip_docs
-  COMMENT "Packing build/zarnip_${PROJECT_VERSION}_*.deb"
+  COMMENT "Building the Debian packages: build/zarnip_${PROJECT_VERSION}_*.deb"
   VERBATIM)

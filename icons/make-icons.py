@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws Zarnip's icon, the title card's subway car beside its three-lamp signal, in the VGA
 colours of the console, as one 16 x 16 grid of cells, and writes it out as zarnip.svg and as
-PNGs of 16 to 256 pixels (each cell a square of whole pixels, so every size stays sharp).
+PNGs of 16 to 512 pixels (each cell a square of whole pixels, so every size stays sharp); and
+maskable-512.png for the web page's manifest, the grid in the middle of a black square, inside
+the circle a launcher may cut any icon to.
 
     icons/make-icons.py            writes the icons into icons/
     icons/make-icons.py --check    fails unless the files in icons/ are what it would write
@@ -13,7 +15,9 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SIZES = (16, 32, 48, 64, 128, 256)
+SIZES = (16, 32, 48, 64, 128, 192, 256, 512)
+# The maskable icon: its size, and the grid's inside it (the cut keeps the middle 80%).
+MASKABLE, MASKABLE_GRID = 512, 320
 
 # The console's colours: the car's outline light green (10), its body green (2) with the white
 # title (15), its lights yellow (14); the signal's lamps red (4), brown (6) and green (2).
@@ -61,14 +65,20 @@ def svg():
             '  <title>Zarnip</title>\n' + "\n".join(cells) + "\n</svg>\n").encode()
 
 
-def png(size):
-    """The grid as an RGBA PNG of size x size pixels."""
-    scale = size // len(GRID)
-    rows = []
+def png(size, grid_size=None):
+    """The grid as an RGBA PNG of size x size pixels; with grid_size, the grid that size in the
+    middle of a black square, its corners black too."""
+    grid_size = grid_size or size
+    scale = grid_size // len(GRID)
+    margin = (size - grid_size) // 2
+    black = bytes(COLOURS["K"] + (255,))
+    clear = black if margin else bytes(4)
+    rows = [b"\0" + black * size] * margin
     for row in GRID:
-        line = b"".join(bytes(COLOURS[c] + (255,)) if c != "." else bytes(4) for c in row)
+        line = b"".join(bytes(COLOURS[c] + (255,)) if c != "." else clear for c in row)
         line = b"".join(line[i:i + 4] * scale for i in range(0, len(line), 4))
-        rows.extend([b"\0" + line] * scale)
+        rows.extend([b"\0" + black * margin + line + black * margin] * scale)
+    rows += [b"\0" + black * size] * margin
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
@@ -83,6 +93,7 @@ def files():
     yield "zarnip.svg", svg()
     for size in SIZES:
         yield "zarnip-%d.png" % size, png(size)
+    yield "maskable-%d.png" % MASKABLE, png(MASKABLE, MASKABLE_GRID)
 
 
 def main():

@@ -1,7 +1,12 @@
 # Writes the Debian package's changelog from CHANGELOG.md: each `## VERSION (YYYY-MM-DD)`
-# section becomes one entry, each `- ` item one `  * ` line, its continuation lines kept.
-#   cmake -DIN=CHANGELOG.md -DOUT=changelog -DPACKAGE=zarnip -DMAINTAINER="Name <address>" -P ...
+# section becomes one entry, each `- ` item one `  * ` line, its continuation lines kept; the
+# package's name and maintainer are debian/control's.
+#   cmake -DIN=CHANGELOG.md -DOUT=debian/changelog -P packaging/debian-changelog.cmake
 file(STRINGS ${IN} lines ENCODING UTF-8)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../debian/control PACKAGE REGEX "^Source: " LIMIT_COUNT 1)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../debian/control MAINTAINER REGEX "^Maintainer: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Source: " "" PACKAGE "${PACKAGE}")
+string(REGEX REPLACE "^Maintainer: " "" MAINTAINER "${MAINTAINER}")
 
 # "Tue, 22 Dec 2026 00:00:00 +0000" for 2026-12-22 (Sakamoto's rule gives the weekday).
 function(rfc2822_date iso out)

@@ -1,6 +1,8 @@
 # Removes the files a `cmake --install` listed in its install_manifest.txt (under DESTDIR when
-# that install was staged), then the folders of Zarnip's own left empty (libexec/zarnip,
-# share/doc/zarnip and its docs/); shared folders (games/, share/icons/, ...) stay.
+# that install was staged), then, when they are left empty, the folders of Zarnip's own
+# (libexec/zarnip, share/doc/zarnip and its docs/) and those the installs made (noted beside the
+# manifest in install_folders.txt); folders that were there before (games/, share/icons/, ...)
+# stay.
 #   [DESTDIR=...] cmake -DMANIFEST=build/install_manifest.txt -P packaging/uninstall.cmake
 if(NOT EXISTS ${MANIFEST})
   message(FATAL_ERROR "${MANIFEST} does not exist: nothing was installed from this build")
@@ -19,6 +21,12 @@ foreach(file IN LISTS files)
     get_filename_component(folder ${folder} DIRECTORY)
   endwhile()
 endforeach()
+string(REPLACE "install_manifest" "install_folders" made_list "${MANIFEST}")
+if(EXISTS "${made_list}" AND NOT made_list STREQUAL MANIFEST)
+  file(STRINGS "${made_list}" made)
+  list(APPEND folders ${made})
+  file(REMOVE "${made_list}")
+endif()
 # The deepest first, so a folder's empty subfolders go before it.
 list(REMOVE_DUPLICATES folders)
 list(SORT folders)

@@ -20,4 +20,12 @@ cmake --build --preset gcc -j "$jobs" --target zarnip_trailer
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 site=build-web/site
-echo "site: $site ($(du -sb "$site" | cut -f1) bytes)"
+# What a browser is sent (web/tools/site-sizes.py wrote it as the site was built), and what the
+# folder holds with the .gz and .br copies a server may send instead.
+/usr/bin/python3 - "$site" build-web/site-sizes.json "$(du -sb "$site" | cut -f1)" <<'SIZES'
+import json, sys
+site, sizes, disk = sys.argv[1], json.load(open(sys.argv[2]))['site'], int(sys.argv[3])
+print(f"site: {site}: {sizes['bytes']:,} bytes in {sizes['files']} files, sent compressed "
+      f"{sizes['gzip']:,} (gzip) or {sizes['brotli']:,} (brotli); {disk:,} bytes on disk with "
+      f"the .gz and .br copies")
+SIZES

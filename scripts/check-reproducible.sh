@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the tree twice, each time from its own copy of the sources into its own build folder
-# (two paths of different lengths, one build after the other), packs each into a .deb (with
-# dpkg-dev), and compares the program, the launcher and the package byte for byte. Prints their
-# SHA-256 sums and sizes; fails when any differs. Both builds take SOURCE_DATE_EPOCH from the last commit.
+# Builds the tree twice into two build folders (paths of different lengths, one build after the
+# other): once from this checkout itself, once from a `git archive` of it (the tracked files as
+# they are now, changes included) unpacked where git finds no repository. Each build also makes
+# the Debian packages (`--target deb`, with dpkg-dev and debhelper), which take every time from
+# debian/changelog. Compares the program, the launcher and the .deb byte for byte, prints their
+# SHA-256 sums and sizes, and fails when any differs.
 #   scripts/check-reproducible.sh [BUILD_DIR]     (the folders go in BUILD_DIR/reproducible/;
 #                                                  default build; ZARNIP_JOBS=N builds with N jobs)
 set -euo pipefail
@@ -10,23 +12,25 @@ cd "$(dirname "$0")/.."
 top=$PWD
 work=${1:-build}/reproducible
 jobs=${ZARNIP_JOBS:-$(nproc 2>/dev/null || echo 2)}
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 outputs=(zarnip pristine/zarnip launcher/zarnip)
 targets=(zarnip zarnip_launcher)
-if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
-  outputs+=("zarnip_*.deb") targets=(deb)
+if command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null; then
+  outputs+=("zarnip_*.deb") targets+=(deb)
 else
-  echo "note: dpkg-dev is not installed, so the .deb is not compared"
+  echo "note: dpkg-dev or debhelper is not installed, so the .deb is not compared"
 fi
+# A commit of the working tree's tracked files (none is made when nothing changed).
+tree=$(git stash create)
+mkdir -p "$work/second-build/source"
+git archive "${tree:-HEAD}" | tar -C "$work/second-build/source" -xf -
 for name in one second-build; do
-  src=$work/$name/source
-  mkdir -p "$src"
-  # The tracked files as they are now, changes included.
-  git ls-files -z | tar -C "$top" --null -T - -cf - | tar -C "$src" -xf -
+  src=$top
+  [ $name = one ] || src=$work/$name/source
+  mkdir -p "$work/$name"
   cmake -S "$src" -B "$work/$name/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNIP_TESTS=OFF \
     >"$work/$name/configure.log"
   cmake --build "$work/$name/build" -j "$jobs" --target "${targets[@]}" >"$work/$name/build.log" ||
@@ -45,7 +49,7 @@ for output in "${outputs[@]}"; do
   [ "${sums[0]}" = "${sums[1]}" ] || { echo "differs: $output"; same=0; }
 done
 if [ $same -eq 1 ]; then
-  echo "reproducible: two builds in $work gave the same bytes"
+  echo "reproducible: the checkout and its git archive, built in $work, gave the same bytes"
   rm -rf "$work"
 else
   echo "not reproducible: compare the two builds in $work (diffoscope shows where)" >&2

@@ -4,12 +4,13 @@
 #   scripts/install-deps.sh          everything scripts/test.sh runs: the build, GoogleTest,
 #                                    python3-pyte (the e2e tests' terminal emulator), groff (the
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
-#                                    (the Debian package), GNU screen and tmux (the colours
+#                                    and debhelper (the Debian packages), GNU screen and tmux (the colours
 #                                    inside a terminal multiplexer), lintian, desktop-file-utils
 #                                    and appstream (the package's checkers), strace (the
 #                                    system calls scripts/measure-startup.py counts)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
 #                                    python3-pil, fonts-dejavu-core
+#   scripts/install-deps.sh graph    graphviz, whose dot draws the layers' graph (README)
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
 #                                    console-data (the VGA font the page draws with), chromium,
 #                                    its font, npm (the lock files bring the rest), brotli (the
@@ -19,12 +20,13 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make libncurses-dev)
-test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev screen tmux
-  lintian desktop-file-utils appstream strace)
+test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev debhelper
+  screen tmux lintian desktop-file-utils appstream strace)
 web_packages=(emscripten console-data chromium fonts-dejavu-core npm brotli)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
   pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;
+  graph) wanted=(graphviz) ;;
   web) wanted=("${web_packages[@]}") ;;
   *) wanted=("${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
 esac

@@ -1,4 +1,5 @@
 // Zarnip, a Boston transit quiz for an 80 x 25 terminal.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "console/console_driver.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
+#include "runtime/seed.h"
 #include "runtime/stop.h"
 #include "runtime/version.h"
 #include "terminal/terminal_environment.h"
@@ -16,16 +18,23 @@
 
 namespace {
 
+// The exit status of a --seed that names no seed: the usage error of sysexits.h, clear of the
+// run-time errors' numbers and the signals'.
+constexpr int bad_seed_exit = 64;
+
 // What `zarnip --help` prints, around the version.
 constexpr const char* help_head =
-    "Usage: zarnip [-h | --help | -V | --version]\n"
+    "Usage: zarnip [-h | --help | -V | --version | --seed N]\n"
     "\n"
     "Zarnip ";
 constexpr const char* help_tail =
     ", a multiple-choice quiz about the Boston rapid-transit network\n"
     "of the mid-1990s, in a terminal of at least 80 x 25 characters (a smaller one\n"
-    "is asked to grow, and the quiz starts once it has). Without an option it\n"
-    "starts the quiz; every other argument is ignored.\n"
+    "is asked to grow, and the quiz starts once it has). Without --help or\n"
+    "--version it starts the quiz: with --seed N (or --seed=N) the quiz of seed N, a\n"
+    "whole number from 0 to 4294967295, whose questions are the same for the same N\n"
+    "here and on the quiz's web page (?seed=N); otherwise a new quiz each time.\n"
+    "Every other argument is ignored.\n"
     "\n"
     "Keys:\n"
     "  1 to 4     answer the question (a question has 2 to 4 choices)\n"
@@ -47,17 +56,44 @@ constexpr const char* help_tail =
     "             shown on the screen, Escape or Ctrl-C while a terminal smaller\n"
     "             than 80 x 25 waits to grow, no terminal, --help, --version\n"
     "  1          the launcher could not make or start your copy\n"
+    "  64         --seed without a whole number from 0 to 4294967295\n"
     "  N          a fatal run-time error, shown as \"Runtime error N\"\n"
     "  128+N      ended by signal N (hang-up, interrupt, termination)\n";
 
-// The reply to the first --help (-h) or --version (-V) among the arguments, or nothing.
-std::optional<std::string> option_reply(int argc, char* argv[]) {
+// What the arguments ask for: the reply to the first --help (-h) or --version (-V), or the
+// complaint about a --seed before it without a seed after it; and the seed.
+struct Options {
+  std::optional<std::string> reply;
+  int code = 0;  // of the reply
+  std::optional<uint32_t> seed;
+};
+
+Options read_options(int argc, char* argv[]) {
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return help_head + std::string(zarnip_version) + help_tail;
-    if (arg == "--version" || arg == "-V") return "zarnip " + std::string(zarnip_version) + "\n";
+    if (arg == "--help" || arg == "-h") {
+      options.reply = help_head + std::string(zarnip_version) + help_tail;
+      return options;
+    }
+    if (arg == "--version" || arg == "-V") {
+      options.reply = "zarnip " + std::string(zarnip_version) + "\n";
+      return options;
+    }
+    const bool joined = arg.substr(0, 7) == "--seed=";
+    if (arg != "--seed" && !joined) continue;
+    const bool given = joined || i + 1 < argc;
+    const std::string_view text = joined ? arg.substr(7) : given ? argv[++i] : "";
+    options.seed = parse_seed(text);
+    if (!options.seed) {
+      options.reply = "zarnip: --seed wants a whole number from 0 to " +
+                      std::to_string(largest_seed) +
+                      (given ? ", not \"" + std::string(text) + "\"\n" : " after it\n");
+      options.code = bad_seed_exit;
+      return options;
+    }
   }
-  return std::nullopt;
+  return options;
 }
 
 // Writes text to out and flushes it; false when it did not all go. Through stdio, not the
@@ -70,8 +106,13 @@ bool say(std::FILE* out, const std::string& text) {
 
 // Checks the terminal before touching it, then runs the quiz on it.
 int main(int argc, char* argv[]) {
-  if (const std::optional<std::string> reply = option_reply(argc, argv)) {
-    return say(stdout, *reply) ? 0 : 1;
+  const Options options = read_options(argc, argv);
+  if (options.reply) {
+    if (options.code != 0) {
+      say(stderr, *options.reply);
+      return options.code;
+    }
+    return say(stdout, *options.reply) ? 0 : 1;
   }
   ScreenSize size;
   const TerminalFit fit = terminal_fit(size);
@@ -90,6 +131,7 @@ int main(int argc, char* argv[]) {
   }
   auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
   p->console.platform = &driver;
+  p->seed = options.seed;
   const int code = run_zarnip(*p);
   // The terminal is given back after the program's last words (a run-time error's line among
   // them), so that the restore goes out once.
@@ -97,8 +139,6 @@ int main(int argc, char* argv[]) {
   // Message A stood on the screen; with the terminal back, say which file and why.
   if (!p->colour_file.fault.empty())
     say(stderr, "zarnip: cannot keep the colour setting in " + p->transit.exe_name + ": " +
-                    p->colour_file.fault +
-                    ". An installed quiz is started with its launcher, zarnip, which gives each "
-                    "player a copy to write.\n");
+                    p->colour_file.fault + ".\n");
   return code;
 }

@@ -1,6 +1,6 @@
 // The 80 x 25 text console drawn on one canvas, as a VGA text screen shows it: cells of 9 x 16
 // pixels from the VGA font (vga-font.js), the ninth column repeating the eighth for the line
-// glyphs 0xC0-0xDF, the sixteen VGA colours and an underline cursor. The 720 x 400 picture is
+// glyphs 0xC0-0xDF, the sixteen VGA colours and a blinking underline cursor. The 720 x 400 picture is
 // scaled to the device's pixels here, nearest neighbour, so every device pixel is drawn once by
 // the page itself: the browser has nothing to resample, and no seam can open between cells.
 // Only the cells that change are drawn again.
@@ -13,6 +13,9 @@ function makeConsole(canvas, fontBase64) {
   const COLUMNS = 80, ROWS = 25, CELL_W = 9, CELL_H = 16;
   const WIDTH = COLUMNS * CELL_W, HEIGHT = ROWS * CELL_H;
   const CURSOR_FIRST = 13, CURSOR_LAST = 14;  // the VGA's underline: the cell's lines 13 and 14
+  // The cursor blinks on the clock of the blinking cells (the program's), shown half of each
+  // period, as a terminal's blinking underline does.
+  const CURSOR_HALF_PERIOD_MS = 267;
 
   // Each glyph row as 9 bits, the leftmost pixel in bit 8.
   const font = Uint8Array.from(atob(fontBase64), (ch) => ch.charCodeAt(0));
@@ -36,7 +39,8 @@ function makeConsole(canvas, fontBase64) {
   const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
   // Each cell as character | attribute << 8; the cursor, 1-based.
   const cells = new Uint16Array(COLUMNS * ROWS).fill(0x0720);  // blanks on black, as the program knows
-  const cursor = { column: 1, row: 1, visible: false };
+  const cursor = { column: 1, row: 1, visible: false, shown: true };
+  let blinker = null;
   const size = { width: 0, height: 0, cssWidth: 0, cssHeight: 0, scale: 0, ratio: 1 };
   let image = null, pixels = null;
   let columnStart = null, rowStart = null;  // the device pixel each column and row begins at
@@ -93,7 +97,7 @@ function makeConsole(canvas, fontBase64) {
     const value = cells[i];
     const glyph = (value & 255) * CELL_H;
     const fg = palette[(value >> 8) & 15], bg = palette[(value >> 12) & 7];
-    const withCursor = cursor.visible && cursor.column === column + 1 && cursor.row === row + 1;
+    const withCursor = cursor.visible && cursor.shown && cursor.column === column + 1 && cursor.row === row + 1;
     const x0 = columnStart[column], x1 = columnStart[column + 1];
     const y0 = rowStart[row], y1 = rowStart[row + 1];
     for (let y = y0; y < y1; y++) {
@@ -119,12 +123,34 @@ function makeConsole(canvas, fontBase64) {
     dirty = null;
   }
 
+  // The cursor's blink: one timer for each change of phase while it is visible, none while it
+  // is hidden.
+  function blink() {
+    const now = performance.now();
+    const shown = Math.floor(now / CURSOR_HALF_PERIOD_MS) % 2 === 0;
+    blinker = setTimeout(blink, CURSOR_HALF_PERIOD_MS - (now % CURSOR_HALF_PERIOD_MS) + 1);
+    if (shown === cursor.shown) return;
+    cursor.shown = shown;
+    if (!image) return;
+    draw((cursor.row - 1) * COLUMNS + (cursor.column - 1));
+    flush();
+  }
+  function watchCursor() {
+    if (cursor.visible && blinker === null) {
+      blink();
+    } else if (!cursor.visible && blinker !== null) {
+      clearTimeout(blinker);
+      blinker = null;
+    }
+  }
+
   // Takes a frame: the changed cells as (index, character, attribute) triples, and the cursor.
   function present(changes, column, row, visible) {
     const oldCursor = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
     for (let k = 0; k + 2 < changes.length; k += 3) cells[changes[k]] = changes[k + 1] | (changes[k + 2] << 8);
     const moved = column !== cursor.column || row !== cursor.row || visible !== cursor.visible;
     Object.assign(cursor, { column, row, visible });
+    watchCursor();
     if (!image) return;
     for (let k = 0; k + 2 < changes.length; k += 3) draw(changes[k]);
     if (moved) {

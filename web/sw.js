@@ -1,5 +1,7 @@
 // Keeps the site for playing offline: the first visit stores every file of the site, and from
-// then on the files come from that store; a new site (another version) replaces the store.
+// then on the files come from that store. A new site (another version) fills a store of its own
+// and waits until the page tells it to take over, between quizzes; it then replaces the store,
+// and the page loads again, all of it from the new one.
 // web/tools/make-site.py fills in the version and the list of files as the site is built.
 'use strict';
 const VERSION = '@VERSION@';
@@ -9,7 +11,12 @@ const STORE = `zarnip-${VERSION}`;
 self.addEventListener('install', (event) => {
   // Fetched past the browser's HTTP cache: a new version's store never takes an old file.
   const fresh = FILES.map((file) => new Request(file, { cache: 'reload' }));
-  event.waitUntil(caches.open(STORE).then((store) => store.addAll(fresh)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(STORE).then((store) => store.addAll(fresh)));
+});
+
+// The page says when the player chose to load the new version.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {

@@ -31,6 +31,12 @@ target_link_options(zarnip_web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
+  # The program's memory starts at a megabyte and grows only if it asks: the tables, the
+  # trailer's copies and the animations' screens take well under that. The stack is twice the
+  # deepest the browser test's whole journey needs: it plays in 32 KB under the toolchain's
+  # stack check (-sSTACK_OVERFLOW_CHECK=2), and stops at the start in 16 KB.
+  -sINITIAL_MEMORY=1MB
+  -sTOTAL_STACK=64KB
   -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js"
@@ -95,7 +101,7 @@ set(ZARNIP_SITE_FILES
   ${CMAKE_SOURCE_DIR}/web/page.css
   ${CMAKE_SOURCE_DIR}/web/console-canvas.js
   ${CMAKE_SOURCE_DIR}/web/zarnip-page.js)
-file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/zarnip*)
+file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/*.png ${CMAKE_SOURCE_DIR}/icons/*.svg)
 add_custom_command(
   OUTPUT ${ZARNIP_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZARNIP_SITE}
@@ -128,7 +134,7 @@ enable_testing()
 add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web FIXTURES_REQUIRED web_packages
-                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
+                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};${ZARNIP_TEST_ENV}")
 add_test(NAME web.packages
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zarnip_web_test_packages)
 set_tests_properties(web.packages PROPERTIES LABELS web FIXTURES_SETUP web_packages)

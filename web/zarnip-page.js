@@ -21,10 +21,11 @@
     tell('Zarnip has to be served by a web server, not opened as a file. In the folder that ' +
       'holds this page run: python3 -m http.server -b 127.0.0.1 8000 - then open ' +
       'http://127.0.0.1:8000/ in the browser.');
-    stage.hidden = true;
-    document.getElementById('bar').hidden = true;
     return;
   }
+  // The console and its bar, which a page without script keeps hidden behind the notice.
+  stage.hidden = false;
+  document.getElementById('bar').hidden = false;
 
   // The folder the program keeps its file in: one database of that name in the browser's
   // storage (IndexedDB). Opening it now, while the program loads, spares a first visit the wait
@@ -59,6 +60,7 @@
   fit();
 
   // ---- keys: bytes for the program ----
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
   const zarnip = {
     storage: STORAGE,
     present: screen.present,
@@ -66,6 +68,12 @@
     wake: null,
     announce: say,
     offer: offerKeys,
+    // The quiz the address names (?seed=N), or null: a new quiz.
+    seed: new URLSearchParams(location.search).get('seed'),
+    tell,
+    between: betweenQuizzes,
+    // The player asked for less motion: the pictures keep still (read at each animation).
+    still: () => reducedMotion.matches,
   };
   const encoder = new TextEncoder();
   function send(text) {
@@ -85,19 +93,21 @@
   document.addEventListener('keydown', (e) => {
     // Shortcuts with Ctrl, Alt or Meta are the browser's (reload, close, history, ...).
     if (e.ctrlKey || e.altKey || e.metaKey || e.isComposing) return;
-    // Enter and Space on a button press the button.
+    // Enter and Space on a button press the button; Enter on a link follows it.
     if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
+    if (e.target instanceof HTMLAnchorElement && e.key === 'Enter') return;
     let text = SPECIAL[e.key];
     if (text === undefined && e.key.length === 1 && e.key >= ' ' && e.key <= '~') text = e.key;
     if (text === undefined) return;
     e.preventDefault();
-    send(text);
+    // A held key answers once: its repeats are taken and dropped.
+    if (!e.repeat) send(text);
   });
   canvas.focus();
 
   // ---- the key bar: the keys the screen takes, for a touch screen ----
   const LABELS = {
-    S: ['S', 'S: set color'], '\x1b': ['Esc', 'Escape: end the quiz'], Y: ['Y', 'Y: color'],
+    S: ['S', 'S: set color'], '\x1b': ['Esc', 'Esc: end the quiz'], Y: ['Y', 'Y: color'],
     N: ['N', 'N: monochrome'], '\r': ['Enter', 'Enter: go on'],
   };
   let offered = null;
@@ -107,7 +117,7 @@
     keyBar.replaceChildren(...Array.from(keys, (key) => {
       const button = document.createElement('button');
       button.type = 'button';
-      const [label, name] = LABELS[key] || [key, `Answer ${key}`];
+      const [label, name] = LABELS[key] || [key, `${key}: answer`];
       button.textContent = label;
       button.setAttribute('aria-label', name);
       button.dataset.key = key;
@@ -123,13 +133,39 @@
   touch.addEventListener('change', showKeyBar);
   showKeyBar();
 
-  // ---- what the quiz says, for a screen reader: the last few things, newest last ----
+  // ---- what the quiz says, for a screen reader: what the screen now says, and only that ----
   function say(text) {
     const line = document.createElement('p');
     line.textContent = text;
-    spoken.append(line);
-    while (spoken.childElementCount > 3) spoken.firstElementChild.remove();
+    spoken.replaceChildren(line);
   }
+
+  // ---- between quizzes: the link to the quiz just played, a new version's reload ----
+  const between = document.getElementById('between');
+  const share = document.getElementById('share');
+  const update = document.getElementById('update');
+  let quizOver = false;
+  let newVersion = null;  // the service worker of a new version, installed and waiting
+  function betweenQuizzes(over, seed) {
+    quizOver = over;
+    if (over && seed !== null) {
+      share.href = `${location.origin}${location.pathname}?seed=${seed}`;
+      share.textContent = `This quiz again, to play or to share: ${share.href}`;
+    }
+    share.hidden = seed === null;
+    showBetween();
+  }
+  // Shown at the score box only: a quiz is never cut short for a new version.
+  function showBetween() {
+    update.hidden = !newVersion;
+    between.hidden = !quizOver || (share.hidden && update.hidden);
+  }
+  update.addEventListener('click', () => {
+    if (!newVersion) return;
+    // The new worker takes over once told; the page then loads again, every file from its store.
+    navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
+    newVersion.postMessage('take over');
+  });
 
   // ---- full screen ----
   const full = document.getElementById('fullscreen');
@@ -155,8 +191,24 @@
   program.onerror = () => tell('Zarnip could not be loaded. Check the connection and reload the page.');
   document.body.append(program);
 
-  // Kept for playing offline once the page has been here.
+  // Kept for playing offline once the page has been here. A new version waits, installed
+  // beside the one in use, until the player takes it between quizzes.
+  function watchVersions(registration) {
+    const found = (worker) => {
+      if (!navigator.serviceWorker.controller) return;  // the first visit: nothing to replace
+      newVersion = worker;
+      showBetween();
+    };
+    if (registration.waiting) found(registration.waiting);
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed') found(worker);
+      });
+    });
+  }
   if ('serviceWorker' in navigator) {
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js')
+      .then(watchVersions).catch(() => {}));
   }
 })();

@@ -66,6 +66,11 @@ EM_ASYNC_JS(int, web_wait, (double timeout_ms, int for_key), {
   });
 });
 
+// True while the page's player asks for less motion (prefers-reduced-motion).
+EM_JS(int, web_motion_reduced, (), {
+  return Module['zarnip']['still']() ? 1 : 0;
+});
+
 // Gives the folder of the page's storage (web/storage.js has it mounted and loaded before main).
 EM_JS(void, web_storage_dir, (char* buffer, int capacity), {
   stringToUTF8(zarnipStorageDir, buffer, capacity);
@@ -137,3 +142,5 @@ void BrowserMachine::announce(std::string_view text) {
 void BrowserMachine::offer_keys(std::string_view keys) {
   web_offer_keys(keys.data(), static_cast<int>(keys.size()));
 }
+
+bool BrowserMachine::motion_reduced() { return web_motion_reduced() != 0; }

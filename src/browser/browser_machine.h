@@ -30,6 +30,7 @@ class BrowserMachine final : public Machine {
   MachineCapabilities capabilities() const override { return {}; }  // every colour, 80 x 25
   void announce(std::string_view text) override;
   void offer_keys(std::string_view keys) override;
+  bool motion_reduced() override;
 
   // The folder kept in the browser's storage (IndexedDB), holding what an earlier visit stored.
   // Without storage the folder still works, but nothing in it can be flushed: a flush (fsync)

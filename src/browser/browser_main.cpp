@@ -1,21 +1,66 @@
 // Zarnip in a web page: the quiz on the page's console, its program file kept by the browser.
 // When a quiz ends the score box stays, and a key starts a new quiz.
+#include <emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "browser/browser_machine.h"
 #include "console/console_driver.h"
 #include "quiz/program.h"
 #include "quiz/quiz_loop.h"
 #include "runtime/file_io.h"
+#include "runtime/seed.h"
 #include "transit/program_renewal.h"
 
+// The bodies of EM_JS are JavaScript, which the C++ formatter would break.
+// clang-format off
+
+// Copies the page's ?seed= text into buffer; gives its length in bytes, -1 when the page has none
+// (a text longer than the buffer is cut and its whole length given).
+EM_JS(int, web_seed_text, (char* buffer, int capacity), {
+  const text = Module['zarnip']['seed'];
+  if (text === null || text === undefined) return -1;
+  stringToUTF8(text, buffer, capacity);
+  return lengthBytesUTF8(text);
+});
+
+// Tells the page whether a quiz is being played or one has ended; after one, the seed it was
+// played from (-1: none known).
+EM_JS(void, web_between_quizzes, (int between, double seed), {
+  Module['zarnip']['between'](between !== 0, seed < 0 ? null : seed);
+});
+
+// Says text outside the console, in the page's notice.
+EM_JS(void, web_tell, (const char* text), {
+  Module['zarnip']['tell'](UTF8ToString(text));
+});
+
+// clang-format on
+
 namespace {
+
+// The seed the page's address gives (?seed=N), or nothing: a quiz from the clock. One that is no
+// seed is said on the page, and the quiz comes from the clock.
+std::optional<uint32_t> page_seed() {
+  std::array<char, 32> text{};
+  const int length = web_seed_text(text.data(), static_cast<int>(text.size()));
+  if (length < 0) return std::nullopt;
+  const std::optional<uint32_t> seed =
+      length < static_cast<int>(text.size()) ? parse_seed(text.data()) : std::nullopt;
+  if (!seed)
+    web_tell(("The address asks for ?seed=, but only a whole number from 0 to " +
+              std::to_string(largest_seed) + " names a quiz: this is a new one.")
+                 .c_str());
+  return seed;
+}
 
 // The data and the setting as the site ships them (the packed trailer, built into the page's
 // script), and the program file the quiz reads and rewrites, in the browser's storage.
@@ -51,11 +96,17 @@ int main() {
   const std::string program_path = page.storage_dir() + "/zarnip";
   ConsoleDriver web(page, program_path);
   install_program_file(program_path);
+  // The address's seed starts the first quiz; a new quiz after it is a new one.
+  std::optional<uint32_t> seed = page_seed();
   for (;;) {
     auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
     p->console.platform = &web;
+    p->seed = std::exchange(seed, std::nullopt);
+    web_between_quizzes(0, -1);
     run_zarnip(*p);
-    // The score box (or the run-time error report) stays until a key.
+    // The score box (or the run-time error report) stays until a key; the page offers the link
+    // to the quiz just played.
+    web_between_quizzes(1, p->seed ? *p->seed : -1.0);
     web.offer_keys("\r");
     if (web.read_key() == 0) web.read_key();  // the second code of an extended key
   }

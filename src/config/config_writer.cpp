@@ -192,13 +192,6 @@ uint16_t open_original(const std::string& path, std::string& real, FileDescripto
 }
 
 // True when the open file is the one loaded: the same file, its record where it was found.
-bool same_record(const config_record& a, const config_record& b) {
-  uint8_t bytes_a[trailer::config_size], bytes_b[trailer::config_size];
-  encode_config(a, bytes_a);
-  encode_config(b, bytes_b);
-  return std::equal(bytes_a, bytes_a + trailer::config_size, bytes_b);
-}
-
 bool is_loaded(int fd, const struct stat& st, const LoadedFile& loaded) {
   if (st.st_dev != loaded.dev || st.st_ino != loaded.ino || st.st_size != loaded.size ||
       st.st_size < trailer::config_offset)
@@ -248,8 +241,6 @@ uint16_t replace(const std::string& path, const config_record& r, LoadedFile* lo
   if (loaded && loaded->known && !is_loaded(original.get(), st, *loaded))
     return failed(result_code::file_not_found, why,
                   "it is not the file the quiz started from: another file was put in its place");
-  if (loaded && loaded->known && same_record(loaded->record, r))
-    return result_code::ok;  // the file holds this record already: a rewrite changes nothing
   const std::string dir = directory_of(real);
   remove_stale_copies(real);
 

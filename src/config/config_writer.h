@@ -55,7 +55,7 @@ LoadedFile loaded_file(int fd, const config_record& rec);
 // in `why`. Refuses (access_denied) a file with more than one link, or whose owner, group, mode,
 // extended attributes or file flags the copy could not be given; refuses (file_not_found) a
 // file that is not `loaded` (when known: same device, inode and size, and its record as known),
-// which afterwards is the file written. The loaded file already holding r is left as it is.
+// which afterwards is the file written.
 uint16_t write_config(const std::string& path, const config_record& r, LoadedFile* loaded = nullptr,
                       std::string* why = nullptr);
 

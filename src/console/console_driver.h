@@ -34,6 +34,7 @@ class ConsoleDriver final : public Platform {
   ScreenSize wait_key_or_resize(ScreenSize shown);
   void announce(std::string_view text) override { machine_.announce(text); }
   void offer_keys(std::string_view keys) override { machine_.offer_keys(keys); }
+  bool motion_reduced() override { return machine_.motion_reduced(); }
 
  private:
   // What the delay schedule waits with: the machine's clock, this driver's sleep, a look at the

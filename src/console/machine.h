@@ -58,4 +58,6 @@ class Machine {
   // of the same names); a machine without a reader or on-screen keys ignores them.
   virtual void announce(std::string_view text) { (void)text; }
   virtual void offer_keys(std::string_view keys) { (void)keys; }
+  // Platform's motion_reduced: true while the player asked the machine for less motion.
+  virtual bool motion_reduced() { return false; }
 };

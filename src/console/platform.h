@@ -51,4 +51,8 @@ class Platform {
   // The keys the screen now takes, as the key codes they give ("123S\x1b"), for a machine that
   // offers keys on its screen (a touch screen's key bar); others ignore it.
   virtual void offer_keys(std::string_view keys) { (void)keys; }
+  // True while the player asked for less motion (a browser's reduced-motion setting): what
+  // would move on the screen stands still, and everything else, the time it takes among it,
+  // stays as it is. Asked again at each animation, so a change of the setting counts.
+  virtual bool motion_reduced() { return false; }
 };

@@ -18,19 +18,14 @@ bool subway_car_color(Program& p) {
   return p.palette.color;
 }
 
-bool update_configuration(Program& p) {
+void update_configuration(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
   const total_screen_t image = c.total_SCREEN;
-  const ColourAnswer choice = ask_colour(c, p.palette);
-  if (choice == ColourAnswer::leave) return false;
-  const bool answer = choice == ColourAnswer::colour;
-  // Any true byte means colour: an answer the record holds keeps its byte, and the writer
-  // leaves a file that holds the record already alone.
-  if ((p.config_rec.color != 0) != answer) p.config_rec.color = answer ? 1 : 0;
+  const bool answer = ask_colour(c, p.palette);
+  p.config_rec.color = answer ? 1 : 0;
   stop_on_fault(c, store_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
   p.palette.color = decide_colour(answer, c.platform->monochrome());  // the record keeps the answer
   set_palette(p.palette, p.palette.color);
   recolour_quiz_screen(c, p.palette, image);
-  return true;
 }

@@ -6,7 +6,6 @@ struct Program;
 // Reads the configuration record, sets the palette, clears the screen, draws the title card;
 // returns whether to draw in colour.
 bool subway_car_color(Program& p);
-// The configuration screen: asks, writes the record when the answer changes the stored setting,
-// recolours the screen. False when the player left it with Escape: nothing changed, and the
-// quiz is to end.
-bool update_configuration(Program& p);
+// The configuration screen: asks, writes the record (on every visit, whatever the answer),
+// recolours the screen.
+void update_configuration(Program& p);

@@ -31,19 +31,20 @@ void read_answer_key(Program& p) {
   for (;;) {
     c.platform->offer_keys(keys);
     q.just_had_configuration = false;
-    q.ch = rreadkey(p.console, p.palette, p.rng);
+    q.ch = rreadkey(p.console, p.palette, p.pictures);
     if (q.ch == 0) {  // an extended key: drop its second code, it is never an answer
       ReadKey(c);
       q.ch = ' ';
     }
-    q.just_had_configuration = q.ch == 'S' || q.ch == 's';
-    // Escape on the configuration screen ends the quiz as it does here.
-    if (q.just_had_configuration && !update_configuration(p)) q.ch = escape_key;
     if (q.ch == escape_key) {
       theCursor(c, true);
       halt(0);
     }
-    if (q.just_had_configuration) c.platform->announce(q.question_words);  // the question is back
+    q.just_had_configuration = q.ch == 'S' || q.ch == 's';
+    if (q.just_had_configuration) {
+      update_configuration(p);
+      c.platform->announce(q.question_words);  // the question is back
+    }
     const bool in_choice_list = q.ch >= '1' && q.ch <= last_choice;
     if (in_choice_list && !q.just_had_configuration) return;
   }
@@ -67,7 +68,7 @@ void reward_right_answer(Program& p) {
   c.platform->announce(q.answers[q.correct] + " is correct! " + score_text(q) + ".");
   q.last_correct = true;
   TextBackground(c, p.palette.bbblue);
-  subway_car(p.console, p.palette, p.rng);
+  subway_car(p.console, p.palette, p.pictures);
 }
 
 // Writes the run-time error report at the cursor the exit procedure left.

@@ -12,22 +12,30 @@
 
 namespace {
 
-// A seed that differs from run to run: the clock's finest count, folded to 32 bits.
+// A seed that differs from run to run: the wall clock's count and the finest clock's, each
+// folded to 32 bits, mixed. The finest clock alone may count from the program's start (a web
+// page's does, in tenths of a millisecond), which gives few seeds; the wall clock alone may
+// count whole milliseconds.
 uint32_t clock_seed() {
-  const auto ticks =
-      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  return static_cast<uint32_t>(ticks ^ (ticks >> 32));
+  const auto fold = [](auto clock_now) {
+    const auto ticks = static_cast<uint64_t>(clock_now.time_since_epoch().count());
+    return static_cast<uint32_t>(ticks ^ (ticks >> 32));
+  };
+  return fold(std::chrono::system_clock::now()) ^
+         (fold(std::chrono::high_resolution_clock::now()) * 0x9E3779B9U);
 }
 
 }  // namespace
 
-// The start-up environment: seed, checks, executable path, exit procedure, configuration and
-// title card, network tables, trailer loads.
+// The start-up environment: seed (the one given, or the clock's), checks, executable path,
+// exit procedure, configuration and title card, network tables, trailer loads.
 void Initvemo(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
 
-  Randomize(p.rng, clock_seed());
+  if (!p.seed) p.seed = clock_seed();
+  Randomize(p.rng, *p.seed);
+  Randomize(p.pictures, ~*p.seed);
 
   // The terminal's fitness, which stands for the system version, was settled by main before
   // the terminal was touched.

@@ -20,10 +20,16 @@ bool car_wait(Console& c, const CarPacing& pace, int ms) {
   return false;
 }
 
+// With less motion asked for, the track changes once, at a run's last step, to what the moving
+// run ends with: the car appears in its place when a moving one would have arrived, and goes
+// when it would have left; in between it stands still. The steps keep their waits, so the run
+// lasts as long, the signal changes when it would, and a key ends it as it would.
 bool car_arrives(Console& c, const total_screen_t& car, const CarPacing& pace) {
+  const bool still = c.platform->motion_reduced();
   for (int z = track_right_column; z >= 1; --z) {
-    for (int row = track_top_row; row <= track_bottom_row; ++row)
-      copy_arrival_row(car, c.total_SCREEN, z, row);
+    if (!still || z == 1)
+      for (int row = track_top_row; row <= track_bottom_row; ++row)
+        copy_arrival_row(car, c.total_SCREEN, z, row);
     if (car_wait(c, pace, pace.step_ms(z))) return false;
   }
   return true;
@@ -31,10 +37,15 @@ bool car_arrives(Console& c, const total_screen_t& car, const CarPacing& pace) {
 
 bool car_departs(Console& c, const Palette& palette, const total_screen_t& car,
                  const CarPacing& pace) {
+  const bool still = c.platform->motion_reduced();
   for (int z = 1; z <= track_right_column; ++z) {
     if (z == 20) show_red_aspect(c, palette);
-    for (int row = track_top_row; row <= track_bottom_row; ++row)
-      copy_departure_row(car, c.total_SCREEN, z, row);
+    // Still: every step's copy at the last step, which leaves the track as the moving car does.
+    const int first = still ? 1 : z;
+    if (!still || z == track_right_column)
+      for (int step = first; step <= z; ++step)
+        for (int row = track_top_row; row <= track_bottom_row; ++row)
+          copy_departure_row(car, c.total_SCREEN, step, row);
     if (car_wait(c, pace, pace.step_ms(z))) return false;
   }
   return true;

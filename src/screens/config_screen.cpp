@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view message_a = "Could not find .EXE file on disk";
 constexpr std::string_view message_b = "Could not find.EXE file on disk";
-constexpr char escape_key = 27;
 
 // Reads one key; an extended key is read whole and gives 0.
 char read_whole_key(Console& c) {
@@ -44,7 +43,7 @@ void show_title_screen(Console& c, const Palette& palette) {
   TextBackground(c, 0);
 }
 
-ColourAnswer ask_colour(Console& c, const Palette& palette) {
+bool ask_colour(Console& c, const Palette& palette) {
   Window(c, 1, 1, 80, 25);
   TextBackground(c, 0);
   ClrScr(c);
@@ -54,23 +53,17 @@ ColourAnswer ask_colour(Console& c, const Palette& palette) {
   WriteLn(c);
   WriteLn(c, "Color? Y/N");
   c.platform->announce("KELVO Easy Configuration. Color? Y/N");
-  c.platform->offer_keys("YN\x1b");
+  c.platform->offer_keys("YN");
 
   Window(c, 1, 1, 80, 25);
   // Keys already waiting were typed before the question showed: no answer to it. A paste of
   // S would otherwise answer screen after screen, each answer a rewrite of the program file.
   // They go straight from the platform, before the question is presented: a key typed once
   // it shows is never among them.
-  while (c.platform->key_pressed()) {
-    const uint8_t code = c.platform->read_key();
-    if (code == 0)
-      c.platform->read_key();  // the second code of an extended key
-    else if (code == escape_key)
-      return ColourAnswer::leave;
-  }
+  while (c.platform->key_pressed())
+    if (c.platform->read_key() == 0) c.platform->read_key();  // an extended key goes whole
   const char key = read_whole_key(c);
-  if (key == escape_key) return ColourAnswer::leave;
-  return key == 'Y' || key == 'y' ? ColourAnswer::colour : ColourAnswer::monochrome;
+  return key == 'Y' || key == 'y';
 }
 
 void recolour_quiz_screen(Console& c, const Palette& palette, total_screen_t image) {

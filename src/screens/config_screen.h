@@ -10,11 +10,9 @@
 void stop_on_fault(Console& c, RecordFault fault);
 // Clears the screen and draws the title card; the cursor waits at row 21, white on black.
 void show_title_screen(Console& c, const Palette& palette);
-// The answer to "Color? Y/N".
-enum class ColourAnswer { monochrome, colour, leave };
-// Asks "Color? Y/N" on a cleared screen and takes the first key typed after it: colour for Y
-// or y, leave for Escape, monochrome for any other key (an extended key is read whole). Keys
-// typed before the question showed are dropped, but an Escape among them still means leave.
-ColourAnswer ask_colour(Console& c, const Palette& palette);
+// Asks "Color? Y/N" on a cleared screen and takes the first key typed after it: true (colour)
+// for Y or y, false (monochrome) for any other key, Escape and extended keys (read whole)
+// included. Keys typed before the question showed are dropped.
+bool ask_colour(Console& c, const Palette& palette);
 // Puts the quiz screen image back in the colours of palette and redraws the car over it.
 void recolour_quiz_screen(Console& c, const Palette& palette, total_screen_t image);

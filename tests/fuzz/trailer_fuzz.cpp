@@ -16,13 +16,22 @@
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input.
-const std::string& input_path() {
-  static const std::string path = [] {
+// One file per fuzzing process, rewritten for every input and removed when the process exits
+// (a crash leaves it, as the input that crashed).
+struct InputFile {
+  std::string path;
+  InputFile() {
     const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/zarnip-fuzz-" + std::to_string(::getpid());
-  }();
-  return path;
+    path = std::string(dir) + "/zarnip-fuzz-" + std::to_string(::getpid());
+  }
+  ~InputFile() { ::unlink(path.c_str()); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+};
+
+const std::string& input_path() {
+  static const InputFile file;
+  return file.path;
 }
 
 void write_input(const uint8_t* data, size_t size) {

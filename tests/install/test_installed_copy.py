@@ -6,7 +6,7 @@ stores monochrome in it, a second run keeps it, an upgrade (a copy made by an ol
 replaces the copy and keeps the setting; a missing HOME and an unwritable data directory are
 refused with a message; the uninstall takes away every file it put in place. The installed
 programs are stripped, the launcher in games/ and the program in libexec/zarnip/. With dpkg-dev
-on the machine, packaging/make-deb.sh packs the same tree into a Debian package.
+on the machine, packaging/make-deb.sh builds the Debian package of the same tree.
 
     test_installed_copy.py BUILD_DIR CMAKE
 """
@@ -93,6 +93,7 @@ def install(root):
     """Installs the build under root/stage with the prefix /usr; returns the stage. As one
     component, so its manifest is not the build's install_manifest.txt of a real install."""
     stage = os.path.join(root, "stage")
+    os.makedirs(os.path.join(stage, "usr", "games"))  # there before, as on any system
     env = dict(os.environ, DESTDIR=stage)
     subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr", "--component", "Unspecified"],
                    env=env, check=True, stdout=subprocess.DEVNULL)
@@ -210,7 +211,8 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         checks.true(code == 1 and "HOME is rel\\x1b[2J," in err and "\x1b" not in err,
                     "a HOME with an escape byte, shown escaped: %r" % err)
 
-        # 6. The uninstall takes every installed file and Zarnip's own folders, nothing else.
+        # 6. The uninstall takes every installed file and the folders the install made, not
+        # the folders that were there before.
         manifest = os.path.join(BUILD, "install_manifest_Unspecified.txt")
         subprocess.run([CMAKE, "-DMANIFEST=" + manifest, "-P",
                         os.path.join(SOURCE, "packaging", "uninstall.cmake")],
@@ -218,9 +220,9 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         left = sorted(os.path.relpath(os.path.join(top, name), stage)
                       for top, dirs, files in os.walk(stage) for name in files)
         checks.equal(left, [], "after the uninstall: no file left")
-        for gone in ("usr/libexec/zarnip", "usr/share/doc/zarnip"):
-            checks.true(not os.path.exists(os.path.join(stage, gone)), "after the uninstall: no " + gone)
-        checks.true(os.path.isdir(os.path.join(stage, "usr/games")), "shared folders stay")
+        folders = sorted(os.path.relpath(top, stage) for top, _, _ in os.walk(stage))
+        checks.equal(folders, [".", "usr", "usr/games"],
+                     "after the uninstall: only the folders that were there before")
         checks.true(os.path.isfile(copy), "the uninstall leaves the player's copy")
         finish(checks)
     finally:
@@ -415,8 +417,8 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
 
 
 def test_the_debian_package_holds_the_same_tree(_):
-    if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps")):
-        print("skipped: the Debian package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)")
+    if not (shutil.which("dpkg-buildpackage") and shutil.which("dh")):
+        print("skipped: the Debian package needs dpkg-buildpackage and dh (dpkg-dev, debhelper)")
         return
     checks = Checks()
     out = tempfile.mkdtemp(prefix="zarnip-deb-", dir=BUILD)
@@ -428,6 +430,8 @@ def test_the_debian_package_holds_the_same_tree(_):
         listing = subprocess.run(["dpkg-deb", "-c", debs[0]], capture_output=True, text=True,
                                  check=True).stdout
         for f in INSTALLED:
+            # Debian compresses the docs over 4 KB.
+            f += ".gz" if f.endswith("README.md") else ""
             checks.true(" ./usr/%s\n" % f in listing, "the package holds /usr/" + f)
         checks.true(all(" root/root " in line for line in listing.splitlines()), "owned by root")
         info = subprocess.run(["dpkg-deb", "-f", debs[0], "Package", "Version", "Section"],

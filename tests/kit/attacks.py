@@ -184,7 +184,10 @@ class FileWrites:
 
 def paste_run(exe, checks, count=1 << 20, limit=60.0):
     """One run: count S keys pasted into the waiting quiz as fast as the terminal takes them,
-    then Escape. Gives (rewrites of the program file, seconds from the Escape to the end, or
+    then, once the program has taken the paste (its output quiet for 0.3 s: keys that come while
+    it still takes them are typed ahead of the configuration screen and dropped), Escape twice,
+    a tenth of a second apart (the first answers the configuration screen, the second ends the
+    quiz). Gives (rewrites of the program file, seconds from the first Escape to the end, or
     None when it did not end within `limit` seconds of the paste's start). The program's output
     meanwhile is read and dropped unseen, as a fast terminal would take it."""
     with ZarnipTerm(exe) as t:
@@ -194,11 +197,14 @@ def paste_run(exe, checks, count=1 << 20, limit=60.0):
         fcntl.fcntl(t.fd, fcntl.F_SETFL, flags | os.O_NONBLOCK)
         try:
             def take_output():
+                """Reads what the program wrote; says whether there was any."""
+                taken = False
                 try:
                     while os.read(t.fd, 1 << 16):
-                        pass
+                        taken = True
                 except (BlockingIOError, OSError):  # EIO: the program has closed the terminal
                     pass
+                return taken
             paste = b"S" * count
             start = time.monotonic()
             sent = 0
@@ -209,13 +215,24 @@ def paste_run(exe, checks, count=1 << 20, limit=60.0):
                 except BlockingIOError:
                     select.select([t.fd], [t.fd], [], 0.05)
             checks.true(sent == len(paste), "the paste took %.1f s and more" % limit)
-            while True:
-                try:
-                    os.write(t.fd, ESC)
-                    break
-                except BlockingIOError:
-                    take_output()
+            quiet_since = time.monotonic()
+            while time.monotonic() - quiet_since < 0.3 and time.monotonic() - start < limit:
+                if take_output():
+                    quiet_since = time.monotonic()
+                select.select([t.fd], [], [], 0.05)
+            def press_escape():
+                while True:
+                    try:
+                        os.write(t.fd, ESC)
+                        return
+                    except BlockingIOError:
+                        take_output()
+            press_escape()
             escaped = time.monotonic()
+            while time.monotonic() - escaped < 0.1:
+                take_output()
+                select.select([t.fd], [], [], 0.005)
+            press_escape()
             while t.running() and time.monotonic() - start < limit:
                 take_output()
                 select.select([t.fd], [], [], 0.005)

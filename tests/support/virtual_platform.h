@@ -22,6 +22,7 @@ class VirtualPlatform : public Platform {
   int64_t time_limit_ms = 3'600'000;  // a test that runs longer than this has hung
   TimeOfDay midnight_offset{};        // time of day at virtual time 0
   bool mono = false;
+  bool still = false;    // the player asked for less motion
   std::string exe_path;  // what executable_path() gives: a fixture file
   std::deque<ScriptedKey> keys;
   // Called when a read or an endless wait finds no key scripted; it may script more.
@@ -55,6 +56,7 @@ class VirtualPlatform : public Platform {
   int64_t now_ms() override { return now; }
   TimeOfDay time_of_day() override;
   bool monochrome() override { return mono; }
+  bool motion_reduced() override { return still; }
   std::string executable_path() override { return exe_path; }
   void announce(std::string_view text) override { announced.push_back({now, std::string(text)}); }
   void offer_keys(std::string_view codes) override { offered.push_back({now, std::string(codes)}); }

@@ -159,7 +159,7 @@ struct ConfigTest : ::testing::Test {
   }
 };
 
-TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTheSetting) {
+TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnEveryVisit) {
   struct Case {
     const char* what;
     std::vector<uint8_t> keys;
@@ -172,6 +172,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
       {"N", {'N'}, false},
       {"Enter", {13}, false},
       {"blank", {' '}, false},
+      {"Escape", {27}, false},
       {"extended key (F1)", {0, 59}, false},
       {"extended key with the code of Y", {0, 'Y'}, false},
   };
@@ -188,11 +189,7 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
       EXPECT_EQ(p.palette.color, c.colour);
       EXPECT_EQ(p.config_rec, (config_record{c.colour, 1, 0, 1, 0}));
       EXPECT_EQ(f.stored_config(), (config_record{c.colour, 1, 0, 1, 0}));
-      if (c.colour == stored) {
-        EXPECT_EQ(inode_of(f.path()), before) << "the same setting again leaves the file alone";
-      } else {
-        EXPECT_NE(inode_of(f.path()), before) << "a new setting is written";
-      }
+      EXPECT_NE(inode_of(f.path()), before) << "the record is written, the same setting too";
       EXPECT_EQ(text_at(asked, 30, 12, 24), "KELVO Easy Configuration");
       EXPECT_EQ(text_at(asked, 30, 14, 10), "Color? Y/N");
       EXPECT_EQ(cell(asked, 30, 12).attrib, stored ? 14 : 15) << "in Yelloww on black";
@@ -201,21 +198,20 @@ TEST_F(ConfigTest, TheAnswerChoosesColourOnlyForYAndIsWrittenOnlyWhenItChangesTh
   }
 }
 
-// Any byte but 0 is colour: answering Y keeps such a record as it is.
-TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYKeepsIt) {
+// Any byte but 0 is colour; the answer Y is written as 1.
+TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYWritesOne) {
   contents.config.color = 2;
   FixtureExecutable f(contents);
   start_on(f);
-  const ino_t before = inode_of(f.path());
+  EXPECT_TRUE(p.palette.color);
   EXPECT_EQ(configure({'y'}).first, "returned");
   EXPECT_TRUE(p.palette.color);
-  EXPECT_EQ(f.stored_config().color, 2);
-  EXPECT_EQ(inode_of(f.path()), before);
+  EXPECT_EQ(f.stored_config().color, 1);
 }
 
-// An answer the record already holds writes nothing only while the file at the path is the one
-// start-up read: a copy put there since goes to the write, which refuses it with message A.
-TEST_F(ConfigTest, TheSameAnswerToAFilePutThereSinceIsNoReasonToSkipTheWrite) {
+// A copy put at the path since start-up is refused with message A, even for the answer the
+// record already holds.
+TEST_F(ConfigTest, TheSameAnswerToAFilePutThereSinceIsRefused) {
   FixtureExecutable f(contents);
   start_on(f);
   const std::string temp = f.path() + ".new";
@@ -232,35 +228,11 @@ TEST_F(ConfigTest, TheSameAnswerToAFilePutThereSinceIsNoReasonToSkipTheWrite) {
   EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
 }
 
-// Escape on the configuration screen leaves it as it came: nothing stored, nothing written,
-// and update_configuration says the quiz is to end.
-TEST_F(ConfigTest, EscapeLeavesTheSettingAndAsksToEndTheQuiz) {
-  for (bool typed_ahead : {false, true}) {
-    SCOPED_TRACE(typed_ahead ? "typed before the question" : "typed as the answer");
-    FixtureExecutable f(contents);
-    start_afresh_on(f);
-    const ino_t before = inode_of(f.path());
-    if (typed_ahead) vp.type("nn\x1bn");
-    bool carry_on = true;
-    vp.on_no_key = [](VirtualPlatform& self) { self.type("\x1b"); };
-    EXPECT_EQ(ending([&] { carry_on = update_configuration(p); }), "returned");
-    vp.on_no_key = nullptr;
-    EXPECT_FALSE(carry_on);
-    EXPECT_TRUE(p.palette.color);
-    EXPECT_EQ(p.config_rec, (config_record{1, 1, 0, 1, 0}));
-    EXPECT_EQ(f.stored_config(), (config_record{1, 1, 0, 1, 0}));
-    EXPECT_EQ(inode_of(f.path()), before);
-    if (typed_ahead) {
-      EXPECT_EQ(vp.keys.size(), 1U) << "the keys after the Escape still wait";
-    }
-  }
-}
-
 // Keys typed before the question showed are no answer: the first key typed after it is.
 TEST_F(ConfigTest, KeysTypedBeforeTheQuestionAreDropped) {
   FixtureExecutable f(contents);
   start_on(f);
-  vp.type("nNx");
+  vp.type("nN\x1bx");
   vp.type_code(0);
   vp.type_code(59);  // an extended key typed ahead goes whole
   const auto [how, asked] = configure({'y'});

@@ -88,6 +88,8 @@ struct FakeMachine : Machine {
     caps.tier = tier;
     return caps;
   }
+  bool still = false;
+  bool motion_reduced() override { return still; }
   std::vector<std::string> said, offered;
   void announce(std::string_view text) override { said.emplace_back(text); }
   void offer_keys(std::string_view codes) override { offered.emplace_back(codes); }
@@ -273,6 +275,9 @@ TEST_F(ConsoleDriverTest, WhatTheScreenSaysAndTheKeysItTakesGoToTheMachine) {
   EXPECT_EQ(machine.said, std::vector<std::string>{"Color? Y/N"});
   EXPECT_EQ(machine.offered, std::vector<std::string>{"YN"});
   EXPECT_TRUE(machine.shown.empty()) << "nothing drawn for it";
+  EXPECT_FALSE(driver.motion_reduced());
+  machine.still = true;
+  EXPECT_TRUE(driver.motion_reduced()) << "asked of the machine each time";
 }
 
 }  // namespace

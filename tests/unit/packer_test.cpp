@@ -219,7 +219,7 @@ TEST_F(ShippedTrailer, BusTimesPointsIndexAndExtraStopsHaveTheirShape) {
     strawb += p.newinfo.rfind("strawb", 0) == 0;
     revere += p.newinfo == "paul revere house" && p.stop == "haymarket";
   }
-  EXPECT_EQ(durgin, 1);
+  EXPECT_LE(durgin, 1);  // the point the rule was made for is no longer shipped
   EXPECT_EQ(strawb, 1);
   EXPECT_EQ(revere, 1);
 
@@ -257,13 +257,22 @@ TEST(ShippedData, TheAuditedRowsStandAsCorrected) {
   const pack::DataSet d = pack::read_data_set(ZARNIP_DATA_DIR);
   std::map<std::string, std::string> stop_of;
   for (const auto& p : d.points) stop_of[p.name] = p.stop;
-  EXPECT_EQ(stop_of["durgin park"], "state");
   EXPECT_EQ(stop_of["faneuil hall"], "state");
   EXPECT_EQ(stop_of["necco candy factory"], "central");
   EXPECT_EQ(stop_of["mit museum"], "central");
   for (const char* gone :
        {"peabody museum", "fogg art museum", "busch-reisinger museum", "sackler museum"})
     EXPECT_FALSE(stop_of.count(gone)) << gone << ": as near the Rindge and Latin stop as Harvard";
+  for (const char* gone :
+       {"sanders theatre", "salem state college", "durgin park", "boston common", "north end"})
+    EXPECT_FALSE(stop_of.count(gone)) << gone << ": another stop is about as near";
+  const std::map<std::string, std::string> replacements = {
+      {"witch house", "salem"},
+      {"first baptist meeting house", "providence"},
+      {"mechanics hall", "worcester"},
+      {"cambridge public library", "cambridge rindge and latin"},
+      {"old ship church", "hingham center"}};
+  for (const auto& [point, stop] : replacements) EXPECT_EQ(stop_of[point], stop) << point;
 
   std::map<std::string, std::vector<std::string>> stops_of;
   for (const auto& r : d.bus_routes) stops_of[r.number] = r.stops;
@@ -441,7 +450,11 @@ const BrokenCase broken_cases[] = {
     {"point named like a bus stop", "points.tsv",
      replace_in("abbot hall\t", "abbot hall", "dedham mall"),
      "'dedham mall' has the name of a stop"},
-    {"two points asked alike", "points.tsv", append("durgin park annex\thaymarket"),
+    {"two points asked alike", "points.tsv",
+     [](std::string& t) {
+       replace_in("abbot hall\t", "abbot hall", "durgin park")(t);
+       return replace_in("acorn street\t", "acorn street", "durgin park annex")(t);
+     },
      "'durgin park annex' is asked as 'original Durgin Park', like 'durgin park' on line"},
     {"strawb point at another stop", "points.tsv",
      replace_in("strawberries records\t", "hynes convention ctr/ica", "copley"),

@@ -257,37 +257,49 @@ TEST_F(QuizLoop, CapitalSAlsoOpensTheConfiguration) {
   EXPECT_EQ(p.quiz.no_correct, 1);
 }
 
-// Escape on the configuration screen ends the quiz as at a question, the setting untouched.
-TEST_F(QuizLoop, EscapeOnTheConfigurationScreenEndsTheQuiz) {
+// Escape on the configuration screen is an answer like any other: monochrome, written, and the
+// same question back; a second Escape, at the question, ends the quiz.
+TEST_F(QuizLoop, EscapeOnTheConfigurationScreenChoosesMonochromeAndASecondEndsTheQuiz) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
-  later("s");
+  std::string question;
   v.on_no_key = [&](VirtualPlatform&) {
-    later("\x1b");
-    v.on_no_key = nullptr;
+    question = text(19, 2, 79);
+    later("s");
+    v.on_no_key = [&](VirtualPlatform&) {
+      later("\x1b");
+      v.on_no_key = [&](VirtualPlatform&) {
+        EXPECT_EQ(text(19, 2, 79), question);
+        EXPECT_EQ(attr(2, 19), 0x0F);
+        v.on_no_key = nullptr;
+        later("\x1b");
+      };
+    };
   };
   EXPECT_EQ(cycle(), 0);
-  EXPECT_EQ(exe.stored_config().color, 1);
+  EXPECT_EQ(exe.stored_config().color, 0);
+  EXPECT_FALSE(p.palette.color);
   EXPECT_EQ(p.quiz.NO_QUESTIONS_ASKED, 0);
   EXPECT_TRUE(p.console.cursor_visible);
 }
 
-// A paste of S, one key a millisecond, opens the screen again and again but rewrites the file
-// once, for the first change of the setting; an Escape after it ends the quiz.
-TEST_F(QuizLoop, APasteOfSRewritesTheFileAtMostOnce) {
+// A paste of S waiting when the configuration screen asks is no answer: the screen waits for a
+// key typed after it, and each visit writes once. Two Escapes then end the quiz at once.
+TEST_F(QuizLoop, APasteOfSWaitingIsDroppedAndTwoEscapesEndTheQuiz) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
   int writes = 0;
   WriteStepHook count([&](WriteStep step) { writes += step == WriteStep::record_written; });
   const int64_t start = v.now + 1;
-  for (int k = 0; k < 20'000; ++k) v.type("S", start + k);
-  v.type("\x1b", start + 20'000 + 100);
+  v.type(std::string(20'000, 'S'), start);
+  v.type("\x1b", start + 100);
+  v.type("\x1b", start + 200);
   EXPECT_EQ(cycle(), 0);
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(exe.stored_config().color, 0);
-  EXPECT_EQ(v.now, start + 20'000 + 100) << "the Escape ends the quiz at once";
+  EXPECT_EQ(v.now, start + 200) << "the second Escape ends the quiz at once";
   EXPECT_TRUE(v.keys.empty());
 }
 
@@ -477,7 +489,7 @@ TEST_F(QuizLoop, AQuestionIsSaidWithTheScoreLineAndItsNumberedChoices) {
   EXPECT_EQ(v.announced[2].text, "No is correct! Correct: 1 out of 2.");
 }
 
-TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYNAndEscapeThenTheQuestionAgain) {
+TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYAndNThenTheQuestionAgain) {
   FixtureExecutable exe;
   use_executable(p, exe.path());
   rows = {1};
@@ -496,7 +508,7 @@ TEST_F(QuizLoop, TheConfigurationQuestionIsSaidAndOffersYNAndEscapeThenTheQuesti
   ASSERT_EQ(said.size(), 4u);
   EXPECT_EQ(said[1], "KELVO Easy Configuration. Color? Y/N");
   EXPECT_EQ(said[2], said[0].substr(said[0].find(". ") + 2));  // the question, back
-  EXPECT_EQ(offered, (std::vector<std::string>{"12S\x1b", "YN\x1b", "12S\x1b"}));
+  EXPECT_EQ(offered, (std::vector<std::string>{"12S\x1b", "YN", "12S\x1b"}));
 }
 
 TEST_F(RunZarnip, TheScoreBoxIsSaid) {

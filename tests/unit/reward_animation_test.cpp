@@ -59,8 +59,10 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
     for (char ch : text) cell(s, column++, row) = pc_char{static_cast<uint8_t>(ch), attrib};
   }
 
-  // The screen as it must be shown at virtual time t of the run.
-  total_screen_t expected_at(int64_t t) const {
+  // The screen as it must be shown at virtual time t of the run; with still, as the player who
+  // asked for less motion sees it: the track as it was until the arrival's last step, then the
+  // car in its place until the departure's last step, then the track as the car leaves it.
+  total_screen_t expected_at(int64_t t, bool still = false) const {
     const RewardCase& c = GetParam();
     total_screen_t s = before;
     // The sign and the green signal.
@@ -80,6 +82,7 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
     const int64_t stop = c.colour ? 0 : 500 + c.stop_draw;
     if (t < 550) {  // arrival step z shows picture columns z..55 at the left edge
       const int z = 55 - static_cast<int>(t / 10);
+      if (still && z != 1) return s;
       for (int row = 7; row <= 17; ++row)
         for (int column = 1; column <= 56 - z; ++column)
           cell(s, column, row) = cell(car, column + z - 1, row);
@@ -87,11 +90,12 @@ class RewardAnimationTest : public ::testing::TestWithParam<RewardCase> {
       for (int row = 7; row <= 17; ++row)
         for (int column = 1; column <= 55; ++column) cell(s, column, row) = cell(car, column, row);
     } else {  // departure step z
-      const int z = 1 + static_cast<int>((t - 550 - stop) / 10);
+      const int moved = 1 + static_cast<int>((t - 550 - stop) / 10);
+      const int z = still && moved != 55 ? 0 : moved;
       for (int row = 7; row <= 17; ++row)
         for (int column = 1; column <= 55; ++column)
           cell(s, column, row) = cell(car, column > z ? column - z : 1, row);
-      if (c.colour && z >= 20) {
+      if (c.colour && moved >= 20) {
         for (int row : {9, 10}) paint(s, 65, row, "  ", 0x4F);
         for (int row : {15, 16}) paint(s, 65, row, "  ", 0x0F);
       }
@@ -133,6 +137,26 @@ TEST_P(RewardAnimationTest, ShowsEachStepOnScheduleThenPutsEverythingBack) {
   ASSERT_EQ(platform.keys.size(), 3u);
   EXPECT_EQ(platform.keys[0].code, '7');
   EXPECT_EQ(platform.keys[2].code, 72);
+}
+
+// Less motion: the car never moves, it appears and goes; the signal and the sign change when they
+// would, and the run lasts as long.
+TEST_P(RewardAnimationTest, UnderLessMotionTheCarAppearsAndGoesOnTheSameSchedule) {
+  const RewardCase& c = GetParam();
+  platform.still = true;
+  subway_car(p.console, p.palette, p.rng);
+  const int64_t stop = c.colour ? 0 : 500 + c.stop_draw;
+  EXPECT_EQ(platform.now, 1100 + stop);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().at, 1100 + stop - 1);
+  for (const Shown& shown : frames) {
+    const total_screen_t expected = expected_at(shown.at, true);
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_EQ(cell(shown.cells, column, row), cell(expected, column, row))
+            << "at " << shown.at << " ms, cell (" << column << ", " << row << ")";
+  }
+  EXPECT_TRUE(p.console.total_SCREEN == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochromeStops, RewardAnimationTest,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -97,9 +98,10 @@ struct KeyReaderTest : ::testing::Test {
   }
 
   // A fresh colour quiz screen idling into the saver with the given draws, until a key at key_at.
-  void run_colour_saver(const DrawScript& draws, int64_t key_at) {
+  void run_colour_saver(const DrawScript& draws, int64_t key_at, bool still = false) {
     VirtualPlatform fresh;
     platform = fresh;
+    platform.still = still;
     p = Program{};
     changes.clear();
     start(true);
@@ -244,6 +246,48 @@ TEST_F(KeyReaderTest, ColourPassesStopAtTheRedSignalInTheirBodyColour) {
     if (home_at >= 0 && green_at < 0 && cell(shown.cells, 65, 15).attrib == 47) green_at = shown.at;
   }
   EXPECT_EQ(green_at - home_at, 74 + 1350);
+  expect_quiz_screen_back();
+}
+
+// Less motion: the car is only ever in its place or gone, never on its way; it comes to its
+// place when the moving car would, and the lamps change at the same moments.
+TEST_F(KeyReaderTest, UnderLessMotionTheCarNeverMovesAndTheSignalKeepsItsTimes) {
+  const DrawScript draws = {
+      {5, {3, 1}}, {1700, {100, 100}}, {20, {1, 1}}, {1000, {250}}, {300, {120}}};
+  // The moments the three lamps changed, with what they showed.
+  const auto lamp_changes = [this] {
+    std::vector<std::pair<int64_t, std::array<uint8_t, 3>>> out;
+    for (const Shown& shown : changes) {
+      const std::array<uint8_t, 3> lamps = {cell(shown.cells, 65, 9).attrib,
+                                            cell(shown.cells, 65, 12).attrib,
+                                            cell(shown.cells, 65, 15).attrib};
+      if (out.empty() || out.back().second != lamps) out.emplace_back(shown.at, lamps);
+    }
+    return out;
+  };
+  run_colour_saver(draws, 21'010 + 14'000);
+  const auto moving_lamps = lamp_changes();
+  const std::optional<int64_t> moving_home = first_home(0x1F);
+  ASSERT_TRUE(moving_home.has_value());
+
+  run_colour_saver(draws, 21'010 + 14'000, true);
+  EXPECT_EQ(lamp_changes(), moving_lamps);
+  EXPECT_EQ(first_home(0x1F), moving_home);
+  // Each frame: the car in its place (in one of its body colours), or a track whose rows are
+  // each one cell repeated from column 2 on, as the car leaves it (its first column trailing
+  // behind it) or the pass clears it.
+  const auto gone = [](const total_screen_t& screen) {
+    for (int row = 7; row <= 17; ++row)
+      for (int column = 3; column <= 55; ++column)
+        if (!(cell(screen, column, row) == cell(screen, 2, row))) return false;
+    return true;
+  };
+  for (const Shown& shown : changes) {
+    bool placed = car_at_home(shown.cells, std::nullopt);
+    for (const uint8_t body : std::array<uint8_t, 5>{0x6F, 0x1F, 0x2F, 0x4F, 0x5F})
+      placed = placed || car_at_home(shown.cells, body);
+    ASSERT_TRUE(placed || gone(shown.cells)) << "the car on its way at " << shown.at << " ms";
+  }
   expect_quiz_screen_back();
 }
 

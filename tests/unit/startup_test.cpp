@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "program_ending.h"
 #include "quiz/program.h"
@@ -232,6 +234,29 @@ TEST_F(StartupTest, EveryBlockComesFromTheOneFileOpenedAtStartUp) {
   EXPECT_GT(opens, 2) << "every load is a step of its own";
   EXPECT_EQ((*p.transit.bus_array)[824], contents.bus_stops[823]) << "the file opened first";
   EXPECT_EQ(p.transit.extra_bus_file.borrowed, false) << "extra_bus_file holds it on its own";
+}
+
+// A given seed is the quiz's seed; a clock's seed is kept, and gives the same draws again.
+TEST_F(StartupTest, ASeedGivesTheSameSequenceAndAClockSeedIsKept) {
+  FixtureExecutable f(contents);
+  const auto draws_after_start = [&f](std::optional<uint32_t> seed) {
+    VirtualPlatform v;
+    v.exe_path = f.path();
+    Program q;
+    q.console.platform = &v;
+    q.seed = seed;
+    Initvemo(q);
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(Random(q.rng, 1000));
+    return std::pair(q.seed, draws);
+  };
+  const auto [given, given_draws] = draws_after_start(4021);
+  EXPECT_EQ(given, 4021U);
+  EXPECT_EQ(draws_after_start(4021).second, given_draws);
+  EXPECT_NE(draws_after_start(4022).second, given_draws);
+  const auto [kept, clock_draws] = draws_after_start(std::nullopt);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(draws_after_start(kept).second, clock_draws);
 }
 
 TEST_F(StartupTest, KeepsOpenOnlyTheHandlesTheLookupsReadUntilTheExitClosesThem) {

@@ -18,16 +18,22 @@ def main():
         raise SystemExit(__doc__)
     site, source = sys.argv[1], sys.argv[2]
     icons = []
-    for size in (128, 256):
-        png = os.path.join(source, "icons", f"zarnip-{size}.png")
+    # The sizes an installed web app asks for (192 and 512), the page's own icon (128), and
+    # one a launcher may cut to its shape (maskable: the picture inside the middle 80%).
+    for size, name, purpose in ((128, "zarnip-128.png", "any"), (192, "zarnip-192.png", "any"),
+                                (512, "zarnip-512.png", "any"),
+                                (512, "maskable-512.png", "maskable")):
+        png = os.path.join(source, "icons", name)
         if os.path.exists(png):
-            shutil.copyfile(png, os.path.join(site, f"icon-{size}.png"))
-            icons.append({"src": f"icon-{size}.png", "sizes": f"{size}x{size}", "type": "image/png"})
+            shown = f"icon-{size}.png" if purpose == "any" else f"icon-{purpose}-{size}.png"
+            shutil.copyfile(png, os.path.join(site, shown))
+            icons.append({"src": shown, "sizes": f"{size}x{size}", "type": "image/png",
+                          "purpose": purpose})
     svg = os.path.join(source, "icons", "zarnip.svg")
     if os.path.exists(svg):
         shutil.copyfile(svg, os.path.join(site, "icon.svg"))
         icons.append({"src": "icon.svg", "sizes": "any", "type": "image/svg+xml"})
-    manifest = {"name": NAME, "short_name": "Zarnip", "start_url": "./", "scope": "./",
+    manifest = {"id": "./", "name": NAME, "short_name": "Zarnip", "start_url": "./", "scope": "./",
                 "display": "standalone", "background_color": "#000000",
                 "theme_color": "#000000", "icons": icons}
     with open(os.path.join(site, "manifest.webmanifest"), "w") as f:
