@@ -483,3 +483,25 @@ TEST(UserCopy, MessagesShowControlBytesEscaped) {
   };
   for (const auto& [raw, want] : cases) EXPECT_EQ(launcher::shown(raw), want);
 }
+
+TEST(UserCopy, ACopyCutOrGrownSinceItWasVerifiedKeepsNoSetting) {
+  // The byte before the trailer is 0: read where a cut copy's setting would be, it says
+  // monochrome.
+  Dirs d;
+  std::string installed = program_bytes(1, 'a');
+  installed[installed.size() - trailer_size - 1] = 0;
+  spit(d.installed, installed);
+  for (const bool recorded : {true, false}) {
+    fs::remove(d.copy);
+    fs::remove(d.record);
+    launch_recorded(d);
+    if (!recorded) fs::remove(d.record);
+    std::string cut = slurp(d.copy);
+    cut[cut.size() - trailer_size] = 0;  // monochrome stored
+    cut.pop_back();
+    spit(d.copy, cut);
+    d.launch();
+    // Without a record the copy may be of any version, so its byte is taken as it reads.
+    EXPECT_EQ(colour_of(slurp(d.copy)), recorded ? 1 : 0) << recorded;
+  }
+}

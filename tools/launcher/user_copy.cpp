@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -142,10 +145,23 @@ bool verified_before(const std::string& record, const struct stat& copy) {
   return record.starts_with(record_head) && record.ends_with(record_line("copy", copy));
 }
 
+// The size of the copy the record says was last verified, if it says one.
+std::optional<long long> verified_size(const std::string& record) {
+  const size_t line = record.rfind("\ncopy ");
+  if (!record.starts_with(record_head) || line == std::string::npos) return std::nullopt;
+  long long dev = 0, ino = 0, size = 0;
+  if (std::sscanf(record.c_str() + line + 1, "copy %lld %lld %lld", &dev, &ino, &size) != 3)
+    return std::nullopt;
+  return size;
+}
+
 // The colour byte of whatever stands at the copy's name, when one byte of it can be read and is
 // a Boolean: a plain file, opened without following a link. A file of user's with one name that
-// nobody may read is made readable first: it is about to be replaced.
-std::optional<uint8_t> setting_at_copy(int dir_fd, uid_t user) {
+// nobody may read is made readable first: it is about to be replaced. A file of neither size
+// allowed (the installed program's, the copy last verified) was cut or grown: its byte there is
+// not the setting. No sizes: any.
+std::optional<uint8_t> setting_at_copy(int dir_fd, uid_t user,
+                                       std::initializer_list<long long> sizes) {
   constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   FileDescriptor file(::openat(dir_fd, copy_name, flags | O_NOFOLLOW));
   if (!file && errno == EACCES) {
@@ -161,6 +177,9 @@ std::optional<uint8_t> setting_at_copy(int dir_fd, uid_t user) {
   }
   struct stat st {};
   if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (sizes.size() > 0 &&
+      std::find(sizes.begin(), sizes.end(), static_cast<long long>(st.st_size)) == sizes.end())
+    return std::nullopt;
   const auto at = setting_position(static_cast<size_t>(st.st_size));
   uint8_t byte = 0;
   if (!at || ::pread(file.get(), &byte, 1, static_cast<off_t>(*at)) != 1 || byte > 1)
@@ -273,7 +292,11 @@ PreparedCopy prepare_copy(const std::string& installed, int dir_fd, const std::s
   if (::fstatat(dir_fd, copy_name, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode))
     throw LaunchError{"cannot make your copy of the quiz: " + path +
                       " is a directory. Move it away, and the next start makes the copy there"};
-  const auto setting = setting_at_copy(dir_fd, user);
+  // Without a record, any size: the copy may be of any version.
+  const auto last = verified_size(record);
+  const auto setting =
+      last ? setting_at_copy(dir_fd, user, {*last, static_cast<long long>(program_st.st_size)})
+           : setting_at_copy(dir_fd, user, {});
   if (const int err = replace_file_at(dir_fd, copy_name, with_setting(std::move(*fresh), setting),
                                       0755, temp_prefix))
     return play_verified("cannot write " + path + ": " + std::strerror(err));

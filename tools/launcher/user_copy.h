@@ -48,7 +48,8 @@ struct PreparedCopy {
 // killed, then makes or renews the copy `zarnip` from the installed program when it is missing,
 // not a plain file of user's that only user may write, or differs from the installed program
 // apart from its colour byte. A renewal keeps the colour byte of the copy it replaces when one
-// byte of it can be read (never through a link) and is a Boolean. The comparison is skipped
+// byte of it can be read (never through a link) and is a Boolean, unless the copy was cut or
+// grown since it was last verified (its size neither that nor the installed program's). The comparison is skipped
 // while both files are as the record `verified` says they were when they last compared equal
 // (device, inode, size, modification and change times): a record that does not match, is
 // damaged or is not the launcher's only means comparing again. When the installed program
