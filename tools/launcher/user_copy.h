@@ -49,10 +49,10 @@ struct PreparedCopy {
 // not a plain file of user's that only user may write, or differs from the installed program
 // apart from its colour byte. A renewal keeps the colour byte of the copy it replaces when one
 // byte of it can be read (never through a link) and is a Boolean, unless the copy was cut or
-// grown since it was last verified (its size neither that nor the installed program's). The comparison is skipped
-// while both files are as the record `verified` says they were when they last compared equal
-// (device, inode, size, modification and change times): a record that does not match, is
-// damaged or is not the launcher's only means comparing again. When the installed program
+// grown since it was last verified (its size neither that nor the installed program's). The
+// comparison is skipped while both files are as the record `verified` says they were when they last
+// compared equal (device, inode, size, modification and change times): a record that does not
+// match, is damaged or is not the launcher's only means comparing again. When the installed program
 // cannot be read or the renewal cannot be written, the copy last verified plays, unchanged
 // since, with the reason in the note. Returns the copy, opened for running. Throws LaunchError.
 PreparedCopy prepare_copy(const std::string& installed, int dir_fd, const std::string& dir,
