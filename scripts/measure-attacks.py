@@ -238,6 +238,16 @@ def untrusted_copies(inst, first_run, repaired):
         yield name, ok and repaired(home, copy) and setting_of(copy) == want
 
 
+def cut_by_one(inst, first_run, repaired):
+    """A monochrome copy cut by its last byte after a start that recorded it: renewed in the
+    installed program's colour, not in the byte that now stands where the setting was."""
+    home, data, copy, ok = recorded_run(inst, first_run)
+    store_monochrome(copy)
+    write(copy, read(copy)[:-1])
+    inst.own(data)
+    yield None, ok and repaired(home, copy) and setting_of(copy) == setting_of(inst.installed)
+
+
 def directory_at_copy(inst, first_run, repaired):
     home = inst.fresh_home()
     data = os.path.join(home, ".local", "share", "zarnip")
@@ -424,6 +434,8 @@ def launcher_rows(build, rounds):
                  "that recorded the copy: repaired", damaged_after_record),
                 ("an intact copy it will not run (a second name, mode 000, root's; a link): "
                  "replaced, monochrome kept (not through the link)", untrusted_copies),
+                ("a monochrome copy cut by its last byte after a recorded start: the installed "
+                 "setting, not the byte now there", cut_by_one),
                 ("a directory at the copy's name: refused, saying so", directory_at_copy),
                 ("the installed program gone or unreadable (0711), a renewal on a full disk: "
                  "the verified copy plays, saying why", verified_copy_plays),
