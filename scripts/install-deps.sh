@@ -19,8 +19,8 @@
 # it fails only when the build itself cannot run.
 set -euo pipefail
 
-build_packages=(g++ cmake make libncurses-dev)
-test_packages=(libgtest-dev python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev debhelper
+build_packages=(g++ cmake make)
+test_packages=(libgtest-dev ncurses-bin python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev debhelper
   screen tmux lintian desktop-file-utils appstream strace)
 web_packages=(emscripten console-data chromium fonts-dejavu-core npm brotli)
 case "${1:-}" in

@@ -123,6 +123,11 @@ def reward_run(t, recorder):
     raise SystemExit("no right answer in 80 questions")
 
 
+# The quiz the pictures show: one seed, so that a second run draws the same questions and
+# leaves the pictures as they are (the saver's and the reward's frames still follow the clock).
+SEED = 1995
+
+
 def main():
     exe = sys.argv[1]
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, "..", "docs")
@@ -133,7 +138,7 @@ def main():
         paint.image(grid).save(os.path.join(out, name), optimize=True)
         print("wrote", os.path.join(out, name))
 
-    with ZarnipTerm(exe) as t:
+    with ZarnipTerm(exe, args=("--seed", str(SEED))) as t:
         recorder = Recorder(t)
         wait_for_question(t)
         save("question.png", snapshot(t))

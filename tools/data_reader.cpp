@@ -25,7 +25,7 @@ std::string path_of(const std::string& dir, const char* file) { return dir + "/"
 void check_name(const std::string& file, int line, const std::string& what,
                 const std::string& name) {
   if (name.empty()) throw DataError(file, line, "empty " + what);
-  const std::string q = what + " '" + name + "'";
+  const std::string q = what + " " + quoted(name);
   if (name.size() > static_cast<size_t>(trailer::strbig_capacity))
     throw DataError(file, line,
                     q + " has " + std::to_string(name.size()) + " characters; at most " +
@@ -47,11 +47,12 @@ void check_route_number(const std::string& file, int line, const std::string& nu
   if (number.empty()) throw DataError(file, line, "empty route number");
   if (number.size() > static_cast<size_t>(capacity))
     throw DataError(file, line,
-                    "route number '" + number + "' has " + std::to_string(number.size()) +
+                    "route number " + quoted(number) + " has " + std::to_string(number.size()) +
                         " characters; " + field + " holds at most " + std::to_string(capacity));
   for (char c : number)
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-      throw DataError(file, line, "route number '" + number + "' may hold only letters and digits");
+      throw DataError(file, line,
+                      "route number " + quoted(number) + " may hold only letters and digits");
 }
 
 // Sorts `v` by `before`; true when that changed the order.
@@ -84,12 +85,12 @@ void check_cities(const std::vector<CityCode>& cities, const std::string& path, 
     if (!k.city_by_code.emplace(c.city, &c).second)
       throw DataError(path, c.line, "city code " + std::to_string(c.city) + " is listed twice");
     if (!municipalities.insert(c.municipality).second)
-      throw DataError(path, c.line, "municipality '" + c.municipality + "' is listed twice");
+      throw DataError(path, c.line, "municipality " + quoted(c.municipality) + " is listed twice");
     auto [it, fresh] = county_of_area.emplace(c.area, c.county);
     if (!fresh && it->second != c.county)
       throw DataError(path, c.line,
-                      "area " + std::to_string(c.area) + " is '" + it->second +
-                          "' on an earlier row, not '" + c.county + "'");
+                      "area " + std::to_string(c.area) + " is " + quoted(it->second) +
+                          " on an earlier row, not " + quoted(c.county));
   }
 }
 
@@ -101,11 +102,11 @@ void check_stops(const std::vector<StopRow>& stops, const std::string& path, Kno
   for (const StopRow& s : stops) {
     check_name(path, s.line, "stop name", s.name);
     if (!k.stop_rows.emplace(s.name, &s).second)
-      throw DataError(path, s.line, "stop '" + s.name + "' is listed twice");
+      throw DataError(path, s.line, "stop " + quoted(s.name) + " is listed twice");
     if (!k.city_by_code.count(s.city))
-      throw DataError(
-          path, s.line,
-          "city code " + std::to_string(s.city) + " of '" + s.name + "' is not in cities.tsv");
+      throw DataError(path, s.line,
+                      "city code " + std::to_string(s.city) + " of " + quoted(s.name) +
+                          " is not in cities.tsv");
     if (!subway.count(s.name) && ++extra_count > trailer::extra_stops_block.records)
       throw DataError(path, s.line,
                       "more than " + records_text(trailer::extra_stops_block) +
@@ -122,7 +123,7 @@ void check_rail_number(const std::string& path, const Route& r) {
       std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!numbered || std::stoi(digits) > 17)
     throw DataError(path, r.line,
-                    "commuter-rail line '" + r.number + "' must be numbered C1 to C17");
+                    "commuter-rail line " + quoted(r.number) + " must be numbered C1 to C17");
 }
 
 // The routes of one file: numbers, their stops, and the running count of pairs.
@@ -133,25 +134,27 @@ void check_routes(const std::vector<Route>& routes, const std::string& path, boo
     check_route_number(path, r.line, r.number, trailer::bus_no_capacity, "bus_no");
     if (!rail && is_commuter_route(r.number))
       throw DataError(path, r.line,
-                      "bus route '" + r.number +
-                          "' begins with C; the quiz counts every such route as commuter rail");
+                      "bus route " + quoted(r.number) +
+                          " begins with C; the quiz counts every such route as commuter rail");
     if (rail) check_rail_number(path, r);
     if (!tally.route_numbers.insert(r.number).second)
-      throw DataError(path, r.line, "route '" + r.number + "' is listed twice");
+      throw DataError(path, r.line, "route " + quoted(r.number) + " is listed twice");
     if (r.stops.size() < 2)
-      throw DataError(path, r.line, "route '" + r.number + "' needs at least two stops");
+      throw DataError(path, r.line, "route " + quoted(r.number) + " needs at least two stops");
     std::set<std::string> seen;
     for (const std::string& s : r.stops) {
       check_name(path, r.line, "stop name", s);
       if (!seen.insert(s).second)
-        throw DataError(path, r.line, "stop '" + s + "' comes twice on route '" + r.number + "'");
+        throw DataError(path, r.line,
+                        "stop " + quoted(s) + " comes twice on route " + quoted(r.number));
       if (!k.stop_rows.count(s)) {
         if (subway.count(s))
-          throw DataError(path, r.line,
-                          "subway station '" + s + "' has no row in stops.tsv (its city code)");
+          throw DataError(
+              path, r.line,
+              "subway station " + quoted(s) + " has no row in stops.tsv (its city code)");
         throw DataError(
             path, r.line,
-            "unknown stop '" + s + "': neither a subway station nor a name in stops.tsv");
+            "unknown stop " + quoted(s) + ": neither a subway station nor a name in stops.tsv");
       }
       tally.used_stops.insert(s);
     }
@@ -159,8 +162,8 @@ void check_routes(const std::vector<Route>& routes, const std::string& path, boo
     if (tally.pairs > trailer::bus_stops_block.records)
       throw DataError(path, r.line,
                       "more than " + records_text(trailer::bus_stops_block) +
-                          " stop-route pairs up to route '" + r.number +
-                          "'; the bus-stop block holds exactly " +
+                          " stop-route pairs up to route " + quoted(r.number) +
+                          "; the bus-stop block holds exactly " +
                           records_text(trailer::bus_stops_block));
   }
 }
@@ -175,25 +178,26 @@ void check_points(const std::vector<PointRow>& points, const std::string& path, 
     check_name(path, p.line, "stop name", p.stop);
     if (subway.count(p.name) || k.stop_rows.count(p.name))
       throw DataError(path, p.line,
-                      "point '" + p.name +
-                          "' has the name of a stop, so its question gives the "
+                      "point " + quoted(p.name) +
+                          " has the name of a stop, so its question gives the "
                           "answer away");
     auto [it, fresh] = asked.emplace(data_rules::asked_point_name(p.name), &p);
     if (!fresh && it->second->name == p.name)
-      throw DataError(path, p.line, "point '" + p.name + "' is listed twice");
+      throw DataError(path, p.line, "point " + quoted(p.name) + " is listed twice");
     if (!fresh)
       throw DataError(path, p.line,
-                      "point '" + p.name + "' is asked as '" + it->first + "', like '" +
-                          it->second->name + "' on line " + std::to_string(it->second->line));
+                      "point " + quoted(p.name) + " is asked as " + quoted(it->first) + ", like " +
+                          quoted(it->second->name) + " on line " +
+                          std::to_string(it->second->line));
     if (!subway.count(p.stop) && !k.stop_rows.count(p.stop))
       throw DataError(path, p.line,
-                      "stop '" + p.stop + "' of '" + p.name +
-                          "' is neither a subway station nor a stop of the routes");
+                      "stop " + quoted(p.stop) + " of " + quoted(p.name) +
+                          " is neither a subway station nor a stop of the routes");
     const std::string rule(data_rules::fixed_point_stop(data_rules::asked_point_name(p.name)));
     if (!rule.empty() && p.stop != rule)
       throw DataError(path, p.line,
-                      "point '" + p.name + "' is always answered '" + rule +
-                          "' by the quiz, so its stop '" + p.stop + "' would never show");
+                      "point " + quoted(p.name) + " is always answered " + quoted(rule) +
+                          " by the quiz, so its stop " + quoted(p.stop) + " would never show");
   }
   if (points.size() != static_cast<size_t>(trailer::points_block.records))
     throw DataError(path, points.empty() ? 0 : points.back().line,
@@ -210,7 +214,7 @@ void check_facts(const std::vector<RouteFacts>& facts, const std::string& path) 
     check_route_number(path, f.line, f.record.route_number, trailer::string3_capacity,
                        "route_number");
     if (!fact_routes.insert(f.record.route_number).second)
-      throw DataError(path, f.line, "route '" + f.record.route_number + "' is listed twice");
+      throw DataError(path, f.line, "route " + quoted(f.record.route_number) + " is listed twice");
     if (f.record.time_between == 0)
       throw DataError(path, f.line, "time_between must be 1 or more minutes");
   }
@@ -259,7 +263,7 @@ void check_data_set(const DataSet& d, const std::string& dir) {
   for (const StopRow& s : d.stops)
     if (!tally.used_stops.count(s.name))
       throw DataError(path_of(dir, stops_file), s.line,
-                      "stop '" + s.name + "' is used by no route");
+                      "stop " + quoted(s.name) + " is used by no route");
   check_points(d.points, path_of(dir, points_file), k);
   check_facts(d.facts, path_of(dir, facts_file));
 }

@@ -123,15 +123,16 @@ RoutePlaces unpack_bus_stops(const Trailer& t, const std::string& source) {
     }
     if (r.bus_no.empty()) record_fault(source, "bus-stop", k, "empty route number");
     if (!out.route_stops[r.bus_no].emplace(r.bus_place, name).second)
-      record_fault(source, "bus-stop", k,
-                   "route '" + r.bus_no + "' has place " + std::to_string(r.bus_place) + " twice");
+      record_fault(
+          source, "bus-stop", k,
+          "route " + quoted(r.bus_no) + " has place " + std::to_string(r.bus_place) + " twice");
     auto [it, fresh] = out.city_of.emplace(name, c.city);
     if (!fresh && it->second != c.city)
-      record_fault(source, "city", k, "records of '" + name + "' disagree on the city code");
+      record_fault(source, "city", k, "records of " + quoted(name) + " disagree on the city code");
   }
   for (size_t k = 0; k < extra.size(); ++k)
     if (!extra[k].empty() && !extra_used[k])
-      record_fault(source, "extra-stops", k, "'" + extra[k] + "' is used by no bus-stop record");
+      record_fault(source, "extra-stops", k, quoted(extra[k]) + " is used by no bus-stop record");
   return out;
 }
 
@@ -143,8 +144,9 @@ void add_routes_and_stops(const RoutePlaces& places, const std::string& source, 
     int expect = 1;
     for (const auto& [place, name] : stops) {
       if (place != expect)
-        throw DataError(source, 0,
-                        "route '" + number + "' has no stop at place " + std::to_string(expect));
+        throw DataError(
+            source, 0,
+            "route " + quoted(number) + " has no stop at place " + std::to_string(expect));
       r.stops.push_back(name);
       ++expect;
     }

@@ -35,6 +35,12 @@ std::string shown(std::string_view text) {
   return out;
 }
 
+std::string quoted(std::string_view field) {
+  if (field.size() <= quoted_bytes) return "'" + std::string(field) + "'";
+  return "'" + std::string(field.substr(0, quoted_bytes)) + "...' (" +
+         std::to_string(field.size()) + " bytes)";
+}
+
 DataError::DataError(const std::string& f, int l, const std::string& r)
     : std::runtime_error(where(f, l, r)), file(f), line(l), reason(r) {}
 

@@ -40,6 +40,11 @@ std::string read_input_file(const std::string& path);
 // that `path` is either the old file or the whole new one; `mode` is the new file's mode.
 void replace_output_file(const std::string& path, const std::string& bytes, unsigned mode);
 
+// A field of the data as a message quotes it: in single quotes, and cut after its first
+// quoted_bytes with its length said, so that a huge field cannot make a huge message.
+std::string quoted(std::string_view field);
+inline constexpr size_t quoted_bytes = 60;
+
 // text with every byte outside printable ASCII (control bytes, escape sequences) shown as
 // \xNN, so that a message never acts on the terminal it is printed on.
 std::string shown(std::string_view text);

@@ -13,7 +13,7 @@ int parse_number(const Cell& c, const std::string& what, int lo, int hi) {
   const std::string& s = c.text;
   if (s.empty() || s.size() > 6 ||
       !std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-    throw DataError(c.file, c.line, what + " '" + s + "' is not a whole number");
+    throw DataError(c.file, c.line, what + " " + quoted(s) + " is not a whole number");
   const int v = std::stoi(s);
   if (v < lo || v > hi)
     throw DataError(
@@ -30,7 +30,7 @@ int16_t parse_time(const Cell& c, const std::string& what) {
   const bool shape = s.size() == 5 && s[2] == ':' && std::all_of(s.begin(), s.end(), [](char ch) {
                        return (ch >= '0' && ch <= '9') || ch == ':';
                      });
-  if (!shape) throw DataError(c.file, c.line, what + " '" + s + "' is not HH:MM or none");
+  if (!shape) throw DataError(c.file, c.line, what + " " + quoted(s) + " is not HH:MM or none");
   const int hh = std::stoi(s.substr(0, 2)), mm = std::stoi(s.substr(3, 2));
   if (hh < 4 || hh > 29 || mm > 59)
     throw DataError(c.file, c.line,
@@ -50,7 +50,7 @@ std::string time_text(int16_t v) {
 uint8_t parse_yes_no(const Cell& c, const std::string& what) {
   if (c.text == "yes") return 1;
   if (c.text == "no") return 0;
-  throw DataError(c.file, c.line, what + " '" + c.text + "' is neither yes nor no");
+  throw DataError(c.file, c.line, what + " " + quoted(c.text) + " is neither yes nor no");
 }
 
 // The wheelchair byte's words, by its value.
@@ -59,7 +59,7 @@ constexpr std::array<const char*, 3> wheelchair_words{"no", "yes", "unknown"};
 uint8_t parse_wheelchair(const Cell& c) {
   for (size_t v = 0; v < wheelchair_words.size(); ++v)
     if (c.text == wheelchair_words[v]) return static_cast<uint8_t>(v);
-  throw DataError(c.file, c.line, "wheelchair '" + c.text + "' is not yes, no or unknown");
+  throw DataError(c.file, c.line, "wheelchair " + quoted(c.text) + " is not yes, no or unknown");
 }
 
 std::string wheelchair_text(uint8_t v) {

@@ -80,7 +80,7 @@ RecordFault read_colour_record(const std::string& exe_name, int32_t& exe_size, c
   }
   if (read) {
     rec = decode_config(bytes);
-    file.loaded = loaded_file(f.fd, rec);
+    file.loaded = loaded_file(f.fd);
   }
   return finish(f, read, file);
 }

@@ -14,7 +14,7 @@ enum class RecordFault { none, file, close };
 
 // What the program knows of the file its record lives in.
 struct ColourFile {
-  LoadedFile loaded;  // the file read at start-up, then the one each write put in its place
+  LoadedFile loaded;  // the file read at start-up
   std::string fault;  // why the last transfer failed, said once the terminal is given back
 };
 

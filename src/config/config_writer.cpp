@@ -191,17 +191,41 @@ uint16_t open_original(const std::string& path, std::string& real, FileDescripto
   return result_code::ok;
 }
 
-// True when the open file is the one loaded: the same file, its record where it was found.
-bool is_loaded(int fd, const struct stat& st, const LoadedFile& loaded) {
-  if (st.st_dev != loaded.dev || st.st_ino != loaded.ino || st.st_size != loaded.size ||
-      st.st_size < trailer::config_offset)
-    return false;
-  uint8_t found[trailer::config_size], known[trailer::config_size];
-  encode_config(loaded.record, known);
-  ssize_t n;
-  do n = ::pread(fd, found, sizeof found, st.st_size - trailer::config_offset);
-  while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(sizeof found) && std::equal(found, found + n, known);
+// Reads size bytes at offset; false when the file holds fewer.
+bool read_at(int fd, uint8_t* data, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// True when bytes [from, to) of the two files are the same.
+bool same_bytes(int a, int b, off_t from, off_t to) {
+  constexpr size_t chunk = 1 << 16;
+  std::vector<uint8_t> bytes_a(chunk), bytes_b(chunk);
+  for (off_t at = from; at < to;) {
+    const size_t n = static_cast<size_t>(std::min<off_t>(to - at, chunk));
+    if (!read_at(a, bytes_a.data(), n, at) || !read_at(b, bytes_b.data(), n, at) ||
+        !std::equal(bytes_a.begin(), bytes_a.begin() + static_cast<ptrdiff_t>(n), bytes_b.begin()))
+      return false;
+    at += static_cast<off_t>(n);
+  }
+  return true;
+}
+
+// True when the open file is still this program: every byte but the record's is the one of
+// the file loaded (the program part, and the trailer in place behind it), as after a sibling
+// quiz's save or a launcher's renewal.
+bool is_this_program(int fd, const struct stat& st, const LoadedFile& loaded) {
+  if (st.st_size != loaded.size || st.st_size < trailer::config_offset) return false;
+  const off_t record_at = st.st_size - trailer::config_offset;
+  return same_bytes(fd, loaded.file.get(), 0, record_at) &&
+         same_bytes(fd, loaded.file.get(), record_at + trailer::config_size, st.st_size);
 }
 
 // Fills the copy: the original's bytes with the record's five at size - 44,955.
@@ -232,13 +256,13 @@ uint16_t put_in_place(int fd, const std::string& temp, const std::string& real, 
   return result_code::ok;
 }
 
-uint16_t replace(const std::string& path, const config_record& r, LoadedFile* loaded,
+uint16_t replace(const std::string& path, const config_record& r, const LoadedFile* loaded,
                  std::string& why) {
   std::string real;
   FileDescriptor original;
   struct stat st {};
   if (const uint16_t rc = open_original(path, real, original, st, why)) return rc;
-  if (loaded && loaded->known && !is_loaded(original.get(), st, *loaded))
+  if (loaded && loaded->known && !is_this_program(original.get(), st, *loaded))
     return failed(result_code::file_not_found, why,
                   "it is not the file the quiz started from: another file was put in its place");
   const std::string dir = directory_of(real);
@@ -260,7 +284,6 @@ uint16_t replace(const std::string& path, const config_record& r, LoadedFile* lo
     ::unlink(temp.c_str());
     return rc;
   }
-  if (loaded) *loaded = loaded_file(fd.get(), r);
 
   sync_directory(dir);
   step_done(WriteStep::synced);
@@ -274,13 +297,17 @@ WriteStepHook::WriteStepHook(std::function<void(WriteStep)> hook)
 
 WriteStepHook::~WriteStepHook() { step_hook() = std::move(previous_); }
 
-LoadedFile loaded_file(int fd, const config_record& rec) {
+LoadedFile loaded_file(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino, st.st_size, rec};
+  LoadedFile loaded;
+  loaded.file.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!loaded.file || ::fstat(fd, &st) != 0) return {};
+  loaded.known = true;
+  loaded.size = st.st_size;
+  return loaded;
 }
 
-uint16_t write_config(const std::string& path, const config_record& r, LoadedFile* loaded,
+uint16_t write_config(const std::string& path, const config_record& r, const LoadedFile* loaded,
                       std::string* why) {
   std::string reason;
   const uint16_t rc = replace(path, r, loaded, reason);

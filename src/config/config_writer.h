@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/file_descriptor.h"
 #include "transit/trailer_layout.h"
 
 // The steps of the replacement, in order; a test hook is called after each one.
@@ -36,28 +37,26 @@ class WriteStepHook {
   std::function<void(WriteStep)> previous_;
 };
 
-// The file the record was read from at start-up, and after each write the file that replaced
-// it: the only file a write may replace. Another file put at the path since (even another copy
-// of the program) is left alone.
+// The file the record was read from at start-up, held open: a write may replace only a file
+// that is still this program, every byte but the record's the same as this file's (a sibling
+// quiz's save, say). Another file put at the path (another program, a script) is left alone.
 struct LoadedFile {
   bool known = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
+  FileDescriptor file;
   off_t size = 0;
-  config_record record{};  // as it stands in that file
 };
 
-// Takes the identity of the open file fd whose record reads rec.
-LoadedFile loaded_file(int fd, const config_record& rec);
+// Holds on to the open file fd (a descriptor of its own) whose record start-up read.
+LoadedFile loaded_file(int fd);
 
 // Replaces the file at path by a copy with the five bytes of r at its size - 44,955. Gives 0 or
 // the runtime's result code of the step that failed (the original is then untouched), and why
 // in `why`. Refuses (access_denied) a file with more than one link, or whose owner, group, mode,
 // extended attributes or file flags the copy could not be given; refuses (file_not_found) a
-// file that is not `loaded` (when known: same device, inode and size, and its record as known),
-// which afterwards is the file written.
-uint16_t write_config(const std::string& path, const config_record& r, LoadedFile* loaded = nullptr,
-                      std::string* why = nullptr);
+// file that is not this program (when `loaded` is known: its size, and every byte but the
+// record's, as in the loaded file).
+uint16_t write_config(const std::string& path, const config_record& r,
+                      const LoadedFile* loaded = nullptr, std::string* why = nullptr);
 
 // Removes the copies that replacements killed part-way left beside path, once they are old
 // enough that no live replacement can still own them. Start-up calls it too.

@@ -23,11 +23,29 @@ Match extended(size_t length, uint8_t scan_code) {
 Match drop(size_t length) { return {Match::drop, length, {}}; }
 Match more() { return {Match::more, 0, {}}; }
 Match overlong(size_t length) { return {Match::overlong, length, {}}; }
-Match string_start() { return {Match::string, 2, {}}; }
+Match string_start(size_t length) { return {Match::string, length, {}}; }
 
 // The second byte of the escapes that open a string: OSC, DCS, APC, PM and SOS. Terminals send
 // them as reports (a colour, a setting); none is a key.
 bool opens_string(char ch) { return ch == ']' || ch == 'P' || ch == '_' || ch == '^' || ch == 'X'; }
+
+// The 7-bit form (the byte after ESC) of a C1 control, sent as the one byte 0x80-0x9F (8-bit
+// controls) or in UTF-8 (C2 80-9F): ESC and the byte less 0x40, as the two forms are defined.
+char seven_bit_form(unsigned char c1) { return static_cast<char>(c1 - 0x40); }
+
+// The length of the C1 control at the front of b: 1 for one byte 0x80-0x9F, 2 in UTF-8 (C2 and
+// 80-9F), 0 for none.
+size_t is_c1(std::string_view b) {
+  if (b.empty()) return 0;
+  const auto c = static_cast<unsigned char>(b[0]);
+  if (c >= 0x80 && c <= 0x9F) return 1;
+  if (c != 0xC2 || b.size() < 2) return 0;
+  const auto next = static_cast<unsigned char>(b[1]);
+  return next >= 0x80 && next <= 0x9F ? 2 : 0;
+}
+
+// The string terminator (ST) in its 8-bit form; a string a C1 control opened may end with it.
+constexpr char c1_string_end = '\x9c';
 
 // ESC [ M and three bytes: an X10 mouse report, whose bytes are no keys whatever they are.
 constexpr size_t x10_mouse_length = 6;
@@ -98,12 +116,16 @@ int csi_key(std::string_view params, bool intermediates, char final) {
   return cursor_key(final);
 }
 
-// A CSI sequence: ESC [ parameters intermediates final, or the linux console's ESC [ [ A-E.
-Match match_csi(std::string_view b) {
-  size_t i = 2;
+// A CSI sequence: ESC [ (or its C1 form, from bytes long) parameters intermediates final, or
+// the linux console's ESC [ [ A-E.
+Match match_csi(std::string_view b, size_t from = 2) {
+  size_t i = from;
   if (i >= b.size()) return more();
-  if (b[i] == 'M') return b.size() < x10_mouse_length ? more() : drop(x10_mouse_length);
-  if (b[i] == '[') {
+  if (b[i] == 'M') {
+    const size_t length = from + x10_mouse_length - 2;
+    return b.size() < length ? more() : drop(length);
+  }
+  if (b[i] == '[' && b[0] == esc) {
     if (i + 1 >= b.size()) return more();
     const char f = b[i + 1];
     if (f >= 'A' && f <= 'E') return extended(i + 2, static_cast<uint8_t>(scan::f1 + (f - 'A')));
@@ -120,7 +142,7 @@ Match match_csi(std::string_view b) {
       continue;
     }
     if ((ch == '$' && !private_params) || (ch >= 0x40 && ch <= 0x7E)) {
-      const int k = csi_key(b.substr(2, i - 2), intermediates, static_cast<char>(ch));
+      const int k = csi_key(b.substr(from, i - from), intermediates, static_cast<char>(ch));
       if (k < 0) return drop(i + 1);
       return extended(i + 1, static_cast<uint8_t>(k));
     }
@@ -133,11 +155,12 @@ Match match_csi(std::string_view b) {
   return more();
 }
 
-// An SS3 sequence: ESC O, an optional modifier, and a final byte.
-Match match_ss3(std::string_view b) {
-  for (size_t i = 2; i < b.size(); ++i) {
+// An SS3 sequence: ESC O (or its C1 form, from bytes long), an optional modifier, and a final
+// byte.
+Match match_ss3(std::string_view b, size_t from = 2) {
+  for (size_t i = from; i < b.size(); ++i) {
     const char ch = b[i];
-    if (i > 8) return overlong(i);
+    if (i > from + 6) return overlong(i);
     if ((ch >= '0' && ch <= '9') || ch == ';') continue;
     if (ch >= 0x40 && ch <= 0x7E) {
       // The keypad in application mode: digits, Enter and the operators.
@@ -164,16 +187,34 @@ Match match_escape(std::string_view b, bool settle) {
   } else if (b[1] == 'O') {
     m = match_ss3(b);
   } else if (b[1] == esc) {
-    // ESC ESC [ ... is Alt with a key sequence; otherwise the first ESC was a key of its own.
+    // ESC ESC [ ... is Alt with a key sequence; otherwise the first ESC was a key of its own, as
+    // it is before a report (private parameters, a mouse report), which no key sends.
     if (b.size() == 2) return settle ? key(1, "\x1b") : more();
     if (b[2] != '[' && b[2] != 'O') return key(1, "\x1b");
+    if (b[2] == '[' && b.size() == 3) return settle ? key(1, "\x1b") : more();
+    if (b[2] == '[' && (b[3] == 'M' || (b[3] >= '<' && b[3] <= '?'))) return key(1, "\x1b");
     m = match_escape(b.substr(1), false);
     if (m.kind != Match::more) m.length += 1;
   } else if (opens_string(b[1])) {
-    return string_start();
+    return string_start(2);
+  } else if (is_c1(b.substr(1)) != 0) {
+    return key(1, "\x1b");  // before a report with a C1 introducer: a key of its own
+  } else if (b.size() == 2 && b[1] == '\xc2' && !settle) {
+    return more();  // perhaps a C1 control in UTF-8
   } else {
     return drop(2);  // Alt with a key: the console has no such key code here
   }
+  if (m.kind == Match::more && settle) return drop(b.size());  // cut short: dropped whole
+  return m;
+}
+
+// A C1 control of length bytes (one byte, or two in UTF-8) at the front of b: CSI, SS3 and the
+// strings' openers read as their 7-bit forms; the others are dropped.
+Match match_c1(std::string_view b, size_t length, bool settle) {
+  const char form = seven_bit_form(static_cast<unsigned char>(b[length - 1]));
+  if (opens_string(form)) return string_start(length);
+  if (form != '[' && form != 'O') return drop(length);
+  Match m = form == '[' ? match_csi(b, length) : match_ss3(b, length);
   if (m.kind == Match::more && settle) return drop(b.size());  // cut short: dropped whole
   return m;
 }
@@ -212,6 +253,7 @@ Match match_utf8(std::string_view b, bool settle) {
 Match match_front(std::string_view b, bool settle) {
   const auto c = static_cast<unsigned char>(b[0]);
   if (c == 0x1b) return match_escape(b, settle);
+  if (const size_t length = is_c1(b)) return match_c1(b, length, settle);
   if (c >= 0x80) return match_utf8(b, settle);
   if (c == '\n') return key(1, "\r");
   if (c == 0x7F) return key(1, "\b");
@@ -245,15 +287,18 @@ uint8_t KeyDecoder::take() {
   return code;
 }
 
-// Drops the string's bytes up to its end: BEL, ST (ESC and a backslash), or an ESC that starts
-// something new, as terminals end a string at any ESC. False while a last ESC waits for more.
+// Drops the string's bytes up to its end: BEL, ST (ESC and a backslash, or in a string a C1
+// control opened, its 8-bit form too), or an ESC that starts something new, as terminals end a
+// string at any ESC. False while a last ESC waits for more.
 bool KeyDecoder::drop_string(bool settle, size_t& at) {
-  const size_t end = pending_.find_first_of("\x07\x1b", at);
+  const std::string_view ends =
+      dropping_ == Dropping::c1_string ? std::string_view("\x07\x1b\x9c", 3) : "\x07\x1b";
+  const size_t end = pending_.find_first_of(ends, at);
   if (end == std::string::npos) {
     at = pending_.size();
     return true;
   }
-  if (pending_[end] == '\x07') {
+  if (pending_[end] == '\x07' || pending_[end] == c1_string_end) {
     at = end + 1;
   } else if (end + 1 < pending_.size()) {
     at = pending_[end + 1] == '\\' ? end + 2 : end;
@@ -273,7 +318,7 @@ void KeyDecoder::decode(bool settle) {
   // than its length.
   size_t at = 0;
   while (at < pending_.size()) {
-    if (dropping_ == Dropping::string) {
+    if (dropping_ == Dropping::string || dropping_ == Dropping::c1_string) {
       if (!drop_string(settle, at)) break;
       continue;
     }
@@ -287,7 +332,8 @@ void KeyDecoder::decode(bool settle) {
     const Match m = match_front(std::string_view(pending_).substr(at), settle);
     if (m.kind == Match::more) break;
     if (m.kind == Match::overlong) dropping_ = Dropping::sequence;
-    if (m.kind == Match::string) dropping_ = Dropping::string;
+    if (m.kind == Match::string)
+      dropping_ = pending_[at] == esc ? Dropping::string : Dropping::c1_string;
     for (char code : m.codes) keys_.push_back(static_cast<uint8_t>(code));
     at += m.length;
   }

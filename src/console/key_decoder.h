@@ -38,8 +38,9 @@ class KeyDecoder {
   bool drop_string(bool settle, size_t& at);
 
   // What the bytes now arriving belong to: the rest of an overlong sequence, or a string (OSC,
-  // DCS, APC, PM, SOS) up to its end; either ends at a pause of escape_wait_ms.
-  enum class Dropping { nothing, sequence, string };
+  // DCS, APC, PM, SOS) up to its end, opened by ESC or by a C1 control; each ends at a pause of
+  // escape_wait_ms.
+  enum class Dropping { nothing, sequence, string, c1_string };
 
   std::string pending_;
   Dropping dropping_ = Dropping::nothing;

@@ -47,6 +47,7 @@ void Myexit(Program& p) {
   // Errors while closing are of no interest any more; a file never opened is skipped.
   file_close(p.transit.brix);
   file_close(p.transit.extra_bus_file);
+  p.colour_file.loaded = LoadedFile{};  // no save follows
 
   theCursor(c, true);
   GotoXY(c, 1, 14);

@@ -44,23 +44,43 @@ Seen look_at(std::string_view b, size_t& length, std::string& ps) {
   return Seen::style;
 }
 
+// What an answer's first bytes are when they are surely one: the device attributes' ESC [ ?, or
+// the style's ESC P and the digit before $ r.
+bool begins_an_answer(std::string_view b) {
+  return b.substr(0, 3) == "\x1b[?" || b.substr(0, 3) == "\x1bP1" || b.substr(0, 3) == "\x1bP0";
+}
+
+// The 7-bit form of the answers' C1 introducers (DCS, CSI, ST) sent as single bytes.
+void append_seven_bit(std::string& to, std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\x90' || c == '\x9b' || c == '\x9c') {
+      to += '\x1b';
+      to += static_cast<char>(static_cast<unsigned char>(c) - 0x40);
+    } else {
+      to += c;
+    }
+  }
+}
+
 }  // namespace
 
 void CursorShapeReply::watch(std::string_view bytes) {
-  if (answered_) return;
-  tail_.append(bytes);
+  if (complete_) return;
+  append_seven_bit(tail_, bytes);
   size_t at = 0;
   while ((at = tail_.find('\x1b', at)) != std::string::npos) {
     size_t length = 0;
     std::string ps;
+    started_ = started_ || begins_an_answer(std::string_view(tail_).substr(at));
     switch (look_at(std::string_view(tail_).substr(at), length, ps)) {
       case Seen::style:
-        shape_ = "\x1b[" + ps + " q";
-        answered_ = true;
-        break;
+        if (!shape_) shape_ = "\x1b[" + ps + " q";
+        at += length;  // the device attributes follow
+        continue;
       case Seen::attributes:
-        answered_ = true;
-        break;
+        complete_ = true;
+        tail_.clear();
+        return;
       case Seen::more:
         tail_.erase(0, at);  // wait for the rest
         return;
@@ -68,21 +88,8 @@ void CursorShapeReply::watch(std::string_view bytes) {
         ++at;
         continue;
     }
-    tail_.clear();
-    return;
   }
   tail_.clear();
-}
-
-std::string cursor_shape_reset(const std::optional<std::string>& reported,
-                               std::string_view terminfo_reset) {
-  if (reported) return *reported;
-  // A plain escape sequence: ESC, then printable bytes only, and short.
-  const bool plain = terminfo_reset.size() >= 2 && terminfo_reset.size() <= 16 &&
-                     terminfo_reset[0] == '\x1b' &&
-                     std::all_of(terminfo_reset.begin() + 1, terminfo_reset.end(),
-                                 [](char c) { return c >= 0x20 && c < 0x7F; });
-  return plain ? std::string(terminfo_reset) : std::string();
 }
 
 std::string restore_sequence_with(std::string_view shape_reset) {

@@ -172,7 +172,7 @@ void place_cursor(std::string& out, ShownScreen& shown, const Frame& frame, int 
     shown.cursor_row = cursor_row;
   }
   if (frame.cursor_visible && (!shown.visibility_known || !shown.cursor_visible)) {
-    if (!shown.shape_set) out += "\x1b[3 q";  // the console's underline cursor, blinking
+    if (!shown.shape_set) out += underline_cursor;
     shown.shape_set = true;
     out += "\x1b[?25h";
   } else if (!frame.cursor_visible && (!shown.visibility_known || shown.cursor_visible)) {

@@ -34,6 +34,9 @@ CellLook look_of(pc_char c, ColourTier tier, bool blink_on);
 // Appends the SGR sequence that changes the terminal from `from` to `to` (nothing if equal).
 void append_sgr(std::string& out, ColourTier tier, const SgrState& from, const SgrState& to);
 
+// The console's cursor: an underline, blinking (DECSCUSR 3).
+inline constexpr std::string_view underline_cursor = "\x1b[3 q";
+
 // What the terminal is showing, as far as the frames sent so far tell.
 struct ShownScreen {
   bool valid = false;  // false: the next frame clears the terminal and paints everything

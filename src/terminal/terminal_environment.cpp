@@ -1,48 +1,24 @@
 // What this process's environment and the terminfo library say about its terminal.
 #include "terminal/terminal_environment.h"
 
-#include <curses.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "console/colour_tier.h"
 #include "console/cp437.h"
+#include "terminal/terminfo_entry.h"
 
-// term.h defines names such as `lines` and `columns` as macros: none is used below.
-
-TerminfoColour terminfo_colour(const std::string& term, int fd) {
-  // With an error out-parameter setupterm reports a missing entry there instead of printing it;
-  // it only reads the terminal's settings and size.
-  // An empty name would make setupterm fall back on $TERM.
-  if (term.empty()) return {};
-  int error = 0;
-  if (setupterm(term.c_str(), fd, &error) != OK) return {};
-  const int colours = tigetnum(const_cast<char*>("colors"));
-  // RGB may be written as a flag, a number or a string; Tc is tmux's flag for the same.
-  const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 ||
-                   tigetnum(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
-  del_curterm(cur_term);
-  return {colours < 0 ? 0 : colours, rgb};  // absent (-1) or not a number (-2): no colours
+TerminfoColour terminfo_colour(const std::string& term) {
+  const std::optional<TerminfoColourCaps> caps = find_terminfo_colour(term);
+  if (!caps) return {};
+  return {caps->colours, caps->rgb};
 }
 
-int terminfo_colours(const std::string& term, int fd) { return terminfo_colour(term, fd).colours; }
-
-std::string terminfo_cursor_reset(const std::string& term, int fd) {
-  if (term.empty()) return {};
-  int error = 0;
-  if (setupterm(term.c_str(), fd, &error) != OK) return {};
-  const char* se = tigetstr(const_cast<char*>("Se"));
-  // Absent (0) or not a string ((char*)-1).
-  std::string reset = se && reinterpret_cast<intptr_t>(se) != -1 ? se : "";
-  del_curterm(cur_term);
-  return reset;
-}
+int terminfo_colours(const std::string& term) { return terminfo_colour(term).colours; }
 
 bool may_ask_cursor_shape() {
   const char* term = std::getenv("TERM");
@@ -64,7 +40,7 @@ TerminalEnvironment read_terminal_environment() {
   env.sty = get("STY");
   env.tmux = get("TMUX");
   if (env.term && !env.term->empty()) {
-    const TerminfoColour entry = terminfo_colour(*env.term, STDOUT_FILENO);
+    const TerminfoColour entry = terminfo_colour(*env.term);
     env.terminfo_colours = entry.colours;
     env.terminfo_rgb = entry.rgb;
   }

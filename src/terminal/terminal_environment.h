@@ -17,18 +17,15 @@ TerminalFit terminal_fit(ScreenSize& size);
 ScreenSize query_size();
 // The colour tier, the character set and the size, as the environment tells them at start.
 MachineCapabilities terminal_capabilities();
-// The terminfo entry's reset of the cursor shape (Se) for terminal type term; empty when it has
-// none.
-std::string terminfo_cursor_reset(const std::string& term, int fd);
 // True when the terminal may be asked for its cursor shape: a TERM that names a terminal which
 // reads the question as a string (not dumb, not the Linux console, which would show it).
 bool may_ask_cursor_shape();
 // The path of the running executable: /proc/self/exe, argument zero as the fallback.
 std::string running_executable(const std::string& argv0);
 
-// The `colors` number of terminal type `term` from the terminfo library: -1 when it has no entry,
-// 0 when the entry has no colours. Prints nothing and leaves the terminal on `fd` as it is.
-int terminfo_colours(const std::string& term, int fd);
+// The `colors` number of terminal type `term` from its terminfo entry (terminfo_entry.h): -1 when
+// it has no entry, 0 when the entry has no colours.
+int terminfo_colours(const std::string& term);
 
 // What the terminfo entry of `term` says of colour: `colors` as terminfo_colours gives it, and
 // whether it takes 24-bit colour (the RGB or Tc capability).
@@ -36,7 +33,7 @@ struct TerminfoColour {
   int colours = -1;
   bool rgb = false;
 };
-TerminfoColour terminfo_colour(const std::string& term, int fd);
+TerminfoColour terminfo_colour(const std::string& term);
 
 // Reads the environment of this process (and the terminfo entry of its TERM).
 TerminalEnvironment read_terminal_environment();

@@ -16,8 +16,15 @@
 namespace {
 
 constexpr int64_t ns_per_ms = 1'000'000;
-// How long a terminal that has stopped reading may hold the exit screen after a stop signal.
-constexpr int64_t stop_grace_ns = 500 * ns_per_ms;
+// How long a terminal that has stopped reading may hold the exit screen after a stop signal:
+// what follows (the terminal given back, the end) fits in the rest of half a second.
+constexpr int64_t stop_grace_ns = 450 * ns_per_ms;
+// At the end, with the answers to the cursor-shape question still due: a terminal that has said
+// nothing by answer_window_ns after the question is taken for one that never answers; one
+// that has begun finishes within answer_rest_ns of each piece, answer_rest_most_ns in all.
+constexpr int64_t answer_window_ns = 200 * ns_per_ms;
+constexpr int64_t answer_rest_ns = 100 * ns_per_ms;
+constexpr int64_t answer_rest_most_ns = 500 * ns_per_ms;
 
 // Forgets what the terminal shows: the next frame paints everything. A function of its own, so
 // that the large temporary lives only when it is needed (a sanitizer prepares the stack for it
@@ -36,14 +43,16 @@ TerminalMachine::TerminalMachine() : caps_(terminal_capabilities()) {
   signal_shared.raw = raw_settings(signal_shared.saved);
   // A write that blocks is cut short by a stop signal, so that the stop is not held by it.
   install_signal_handlers(!blocking_output_);
-  if (const char* term = std::getenv("TERM"))
-    terminfo_shape_reset_ = terminfo_cursor_reset(term, STDOUT_FILENO);
   set_restore_sequence(restore_sequence());
   if (have_terminal_) {
     signal_shared.want_raw = 1;
     enter_raw_mode();
     // Asked in raw mode, so that the answer is not echoed.
-    if (may_ask_cursor_shape()) shape_asked_ = send(std::string(cursor_shape_query));
+    if (may_ask_cursor_shape()) {
+      shape_asked_ns_ = monotonic_ns();
+      shape_asked_ = send(std::string(cursor_shape_query));
+      signal_shared.answer_due = shape_asked_;
+    }
   }
 }
 
@@ -54,25 +63,38 @@ TerminalMachine::~TerminalMachine() {
 }
 
 std::string TerminalMachine::restore_sequence() const {
-  return restore_sequence_with(cursor_shape_reset(shape_reply_.shape(), terminfo_shape_reset_));
+  return restore_sequence_with(shape_reply_.shape().value_or(""));
 }
 
 void TerminalMachine::watch_for_shape(std::string_view bytes) {
-  if (!shape_asked_ || shape_reply_.answered()) return;
+  if (!shape_asked_ || shape_reply_.complete()) return;
+  const bool had_shape = shape_reply_.shape().has_value();
   shape_reply_.watch(bytes);
-  if (shape_reply_.answered()) set_restore_sequence(restore_sequence());
+  signal_shared.answer_due = !shape_reply_.complete();
+  if (had_shape || !shape_reply_.shape()) return;
+  set_restore_sequence(restore_sequence());
+  // The shape can be put back now: the console's underline cursor from here on.
+  shown_.shape_set = false;
+  if (!restored_ && shown_.visibility_known && shown_.cursor_visible) {
+    send(std::string(underline_cursor));
+    shown_.shape_set = true;
+  }
 }
 
-void TerminalMachine::wait_for_shape() {
-  // Nearly always answered long before: this is for a program ended at once. The bytes read
-  // meanwhile are dropped: nobody reads keys any more.
-  if (!shape_asked_ || shape_reply_.answered() || output_stalled_ || output_dead_) return;
-  constexpr int64_t answer_wait_ns = int64_t{100} * 1'000'000;
-  const int64_t deadline = monotonic_ns() + answer_wait_ns;
-  while (!shape_reply_.answered() && !input_closed_ && monotonic_ns() < deadline) {
+void TerminalMachine::wait_for_answers() {
+  // Nearly always answered long before: this is for a program ended at once, or a terminal far
+  // away. The bytes read meanwhile are dropped: nobody reads keys any more.
+  if (!shape_asked_ || shape_reply_.complete() || output_stalled_ || output_dead_) return;
+  int64_t deadline =
+      shape_reply_.started() ? monotonic_ns() + answer_rest_ns : shape_asked_ns_ + answer_window_ns;
+  const int64_t latest = monotonic_ns() + answer_rest_most_ns;
+  while (!shape_reply_.complete() && !input_closed_ && monotonic_ns() < deadline) {
     char buffer[256];
     int64_t arrived_ms = 0;
-    if (read_input(buffer, sizeof buffer, arrived_ms) == 0) wait(deadline, true);
+    if (read_input(buffer, sizeof buffer, arrived_ms) > 0 && shape_reply_.started())
+      deadline = std::min(latest, std::max(deadline, monotonic_ns() + answer_rest_ns));
+    else
+      wait(deadline, true);
   }
 }
 
@@ -81,15 +103,19 @@ void TerminalMachine::restore() {
   restored_ = true;
   signal_shared.want_raw = 0;
   if (!signal_shared.raw_active) return;  // the SIGTSTP handler already put it back
-  if (!signal_shared.stop_signal) wait_for_shape();
+  if (!signal_shared.stop_signal) wait_for_answers();
   signal_shared.raw_active = 0;
   const std::string look = restore_sequence();
   if (output_stalled_)
     write_for_handler(look.data(), look.size(), 0);  // if it fits
   else
     send(look);
+  // An answer still due is not left for the shell: what came of it goes, with the settings.
+  const bool flush = shape_asked_ && !shape_reply_.complete();
   // A terminal that has stopped reading never drains: then the settings go back at once.
-  const int when = output_stalled_ || signal_shared.stop_signal ? TCSANOW : TCSADRAIN;
+  const bool at_once = output_stalled_ || signal_shared.stop_signal;
+  if (flush && at_once) tcflush(STDIN_FILENO, TCIFLUSH);
+  const int when = at_once ? TCSANOW : flush ? TCSAFLUSH : TCSADRAIN;
   while (tcsetattr(STDIN_FILENO, when, &signal_shared.saved) < 0 && errno == EINTR) {
   }
 }
@@ -125,9 +151,8 @@ void TerminalMachine::check_stop() {
 
 bool TerminalMachine::show(const Frame& frame, bool blink_on) {
   if (output_dead_ || !have_terminal_) return false;
-  // With no way to put the cursor's shape back, the shape is left as the user had it.
-  if (cursor_shape_reset(shape_reply_.shape(), terminfo_shape_reset_).empty())
-    shown_.shape_set = true;
+  // Unless the terminal said its cursor's shape, the shape is left as the user had it.
+  if (!shape_reply_.shape()) shown_.shape_set = true;
   std::string bytes = write_frame(shown_, frame, caps_.tier, blink_on, caps_.size, caps_.utf8);
   if (bytes.empty()) return false;
   if (restored_) {

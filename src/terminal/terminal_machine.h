@@ -51,8 +51,8 @@ class TerminalMachine final : public Machine {
   std::string restore_sequence() const;
   // Watches input for the terminal's answer about its cursor shape.
   void watch_for_shape(std::string_view bytes);
-  // Waits a little for that answer at the end, when it has not come yet.
-  void wait_for_shape();
+  // Waits a little at the end for the answers still due, so that none reaches the shell.
+  void wait_for_answers();
   // Waits until the terminal takes output again; false when a stop signal cuts the wait (at
   // once before the stop is thrown, after the grace time once it is).
   bool wait_writable();
@@ -60,9 +60,9 @@ class TerminalMachine final : public Machine {
   MachineCapabilities caps_;
   ShownScreen shown_;
   bool shape_asked_ = false;
+  int64_t shape_asked_ns_ = 0;
   CursorShapeReply shape_reply_;
-  std::string terminfo_shape_reset_;  // the entry's Se
-  bool blocking_output_ = false;      // the terminal could not be opened again non-blocking
+  bool blocking_output_ = false;  // the terminal could not be opened again non-blocking
   bool stop_thrown_ = false;
   int64_t stop_seen_ns_ = 0;   // when the stop was first seen, for the grace of the output
   bool input_closed_ = false;  // the terminal hung up

@@ -49,6 +49,7 @@ void put_terminal_back() {
   if (!shared.raw_active) return;
   shared.raw_active = 0;
   write_for_handler(shared.restore, static_cast<size_t>(shared.restore_size), handler_wait_ms);
+  if (shared.answer_due) tcflush(STDIN_FILENO, TCIFLUSH);
   set_terminal(shared.saved);
 }
 

@@ -22,6 +22,9 @@ struct SignalShared {
   // What gives the terminal back its look (restore_sequence_with), for the ways out.
   char restore[64] = {};
   volatile sig_atomic_t restore_size = 0;
+  // The terminal's answers to the program's question are due: the ways out drop the input left,
+  // so that none of it reaches the shell.
+  volatile sig_atomic_t answer_due = 0;
 };
 extern SignalShared signal_shared;
 

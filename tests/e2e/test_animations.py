@@ -182,6 +182,4 @@ def test_screen_saver_monochrome(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_reward_animation_colour, test_reward_animation_monochrome,
-               test_rewards_after_a_pause_keep_their_length,
-               test_screen_saver_colour, test_screen_saver_monochrome], sys.argv[1])
+    run_tests(sys.argv[1])

@@ -90,6 +90,4 @@ def test_a_c_locale_gets_ascii_glyphs(exe):
         finish(checks, t)
 
 
-run_tests([test_help_and_version_answer_without_a_terminal, test_a_seed_starts_its_own_quiz,
-           test_other_arguments_are_ignored,
-           test_a_c_locale_gets_ascii_glyphs], sys.argv[1])
+run_tests(sys.argv[1])

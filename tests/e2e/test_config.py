@@ -10,10 +10,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.attacks import paste_run  # noqa: E402
 from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.install import build_of, trailer_size  # noqa: E402
 from kit.quiz import wait_for_question  # noqa: E402
 from kit.term import ESC, ZarnipTerm  # noqa: E402
 
-TRAILER = 44955
+TRAILER = trailer_size(build_of(sys.argv[1]))
 WHITE, BLACK, BLUE, RED = 15, 0, 1, 4
 
 
@@ -127,19 +128,26 @@ def test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome(exe):
             finish(checks, t)
 
 
-def test_a_second_running_copy_is_unaffected(exe):
+def test_quizzes_on_one_file_each_keep_their_choice(exe):
+    """Two quizzes on one file, each saving in turn: every save is written and the last choice
+    wins, for the quiz whose file a sibling replaced too."""
     checks = Checks()
     with Copy(exe) as copy:
         with copy.run() as first, copy.run() as second:
             started(first)
             started(second)
-            configure(first, "n")
-            # The second started from the file the first has replaced since: it writes nothing.
-            refused_write(second, "y", checks, "the second")
-            first.send(ESC)
-            checks.equal(first.wait_exit(), 0, "exit code")
-            first.wait_text("Your score is 0 Percent", row=12)
-            checks.equal(record(copy.path)[0], 0, "the first answer stays")
+            for t, answer, what in ((first, "n", "the first"), (second, "y", "the second"),
+                                    (first, "n", "the first again")):
+                configure(t, answer)
+                checks.true("Could not find" not in t.text(1), what + ": no message A")
+                checks.equal(record(copy.path)[0], 1 if answer == "y" else 0,
+                             what + ": its choice stored")
+                checks.equal(t.cell(1, 20).bg, BLUE if answer == "y" else BLACK,
+                             what + ": its choice shown")
+            for t, what in ((first, "the first"), (second, "the second")):
+                t.send(ESC)
+                checks.equal(t.wait_exit(), 0, what + ": exit code")
+                t.wait_text("Your score is 0 Percent", row=12)
             checks.equal(sorted(os.listdir(copy.directory)), ["zarnip"], "no copy left behind")
             finish(checks, second)
 
@@ -224,10 +232,4 @@ def test_a_paste_of_s_is_no_answer_and_escape_twice_still_ends(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_no_makes_the_screen_and_the_stored_setting_monochrome,
-               test_a_terminal_without_colour_keeps_the_answer_but_draws_monochrome,
-               test_a_second_running_copy_is_unaffected,
-               test_a_file_put_at_the_path_after_start_up_is_not_written,
-               test_a_read_only_executable_stops_at_start_up_with_message_a,
-               test_a_paste_of_s_is_no_answer_and_escape_twice_still_ends],
-              sys.argv[1])
+    run_tests(sys.argv[1])

@@ -65,7 +65,4 @@ def test_reports_and_mouse_bytes_answer_nothing(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_every_terminating_signal_gives_the_terminal_back,
-               test_a_stalled_terminal_does_not_hold_a_stop,
-               test_a_stalled_terminal_that_cannot_be_reopened_does_not_hold_a_stop,
-               test_reports_and_mouse_bytes_answer_nothing], sys.argv[1])
+    run_tests(sys.argv[1])

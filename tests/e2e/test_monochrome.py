@@ -53,5 +53,4 @@ def test_colour_terminal_sends_no_bold(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_no_color_shows_intensity_as_bold, test_dumb_terminal_shows_intensity_as_bold,
-               test_colour_terminal_sends_no_bold], sys.argv[1])
+    run_tests(sys.argv[1])

@@ -1,5 +1,5 @@
-"""The real program's handles on its own file: after start-up only the extra stop names stay
-open, the lookups reopen theirs rather than add new ones, and none is left behind a question."""
+"""The real program's handles on its own file: after start-up only the extra stop names and the
+file the colour setting came from stay open, the lookups reopen theirs rather than add new ones, and none is left behind a question."""
 
 import os
 import sys
@@ -32,13 +32,15 @@ def test_only_the_lookup_handles_stay_open(exe):
             t.send("1")  # every question has a choice 1
             wait_for_question(t, asked, quiet=0.1)
             seen.append(handles_on(t.pid, t.exe))
-        # The extra stop names from start-up on, the points of interest once one was asked.
-        checks.true(all(1 <= n <= 2 for n in seen),
-                    "handles on the executable per question: %s, want 1 or 2 each" % seen)
+        # From start-up on the extra stop names and the file the colour setting was read from
+        # (what a save compares the file at the path with); the points of interest once one
+        # was asked.
+        checks.true(all(2 <= n <= 3 for n in seen),
+                    "handles on the executable per question: %s, want 2 or 3 each" % seen)
         t.send(ESC)
         checks.equal(t.wait_exit(), 0, "exit code")
         finish(checks, t)
 
 
 if __name__ == "__main__":
-    run_tests([test_only_the_lookup_handles_stay_open], sys.argv[1])
+    run_tests(sys.argv[1])

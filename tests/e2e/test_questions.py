@@ -50,4 +50,4 @@ if __name__ == "__main__":
         print("skipped: data/ holds no route files yet")
         sys.exit(0)
     load_data()
-    run_tests([test_each_kind_answered_right_with_its_echo], sys.argv[1])
+    run_tests(sys.argv[1])

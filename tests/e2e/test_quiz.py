@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from kit.checks import Checks, finish, run_tests  # noqa: E402
 from kit.quiz import TRIVIA, cap, question_shown, status  # noqa: E402
 from kit.quiz import wait_for_question as wait_for_any_question  # noqa: E402
-from kit.term import (DOWN, ESC, F1, F12, LEFT, PGDN, RIGHT, UP, ZarnipTerm, cursor_shape_reset,  # noqa: E402
+from kit.term import (DOWN, ESC, F1, F12, GIVEN_BACK, LEFT, PGDN, RIGHT, UP, ZarnipTerm,  # noqa: E402
                       clean_env, copy_executable)
 
 BLACK, BLUE, GREEN, GREY, YELLOW, WHITE = 0, 1, 2, 7, 14, 15
@@ -326,7 +326,7 @@ def test_a_fatal_run_time_error_reports_below_the_score(exe):
             checks.equal(t.text(14).rstrip(), "Runtime error 100", "the report on row 14")
             checks.equal(t.cursor(), (1, 15), "the prompt goes below the report")
             checks.true(not t.cursor_hidden(), "cursor shown")
-            given_back = b"\x1b[0m" + cursor_shape_reset() + b"\x1b[?25h"
+            given_back = GIVEN_BACK
             checks.equal(t.output.count(given_back), 1, "the terminal given back once")
             checks.true(t.output.rfind(b"Runtime error 100") < t.output.rfind(given_back),
                         "the report drawn before the terminal is given back")
@@ -336,9 +336,4 @@ def test_a_fatal_run_time_error_reports_below_the_score(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_fixed_layout_cell_by_cell, test_trivia_answered_right_then_escape_shows_the_score,
-               test_escape_at_once_scores_nothing, test_no_color_draws_monochrome,
-               test_not_a_terminal_says_so_in_one_line, test_smaller_terminals_wait_for_room,
-               test_signals_from_outside_end_through_the_exit_screen,
-               test_junk_keys_and_floods_are_ignored,
-               test_a_fatal_run_time_error_reports_below_the_score], sys.argv[1])
+    run_tests(sys.argv[1])

@@ -23,5 +23,4 @@ def test_tmux_shows_the_colours_of_a_plain_terminal(exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_screen_shows_the_colours_of_a_plain_terminal,
-               test_tmux_shows_the_colours_of_a_plain_terminal], sys.argv[1])
+    run_tests(sys.argv[1])

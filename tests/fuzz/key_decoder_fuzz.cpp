@@ -3,14 +3,16 @@
 //   gaps under the Escape wait (and ticks in between);
 // - nothing stays pending once input settles: no deadline, and a key typed after a pause
 //   comes out as itself;
-// - a stream made of keys and terminal or mouse reports gives exactly the keys' codes: no key
-//   comes out of a report, however it is split.
+// - a stream made of keys and terminal or mouse reports (with 7-bit or 8-bit introducers)
+//   gives exactly the keys' codes: no key comes out of a report, however it is split, and an
+//   Escape typed just before a report still counts.
 // The input's first bytes choose the splits and the made-up stream; the rest is fed as it is.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key_decoder.h"
@@ -120,11 +122,25 @@ std::string x10_report(std::mt19937& rng) {
   return s;
 }
 
+// A report sent with 8-bit C1 introducers, raw or in UTF-8: a string (DCS, OSC, APC, PM, SOS)
+// ended by the 8-bit or the 7-bit ST or BEL, or device attributes after CSI.
+std::string c1_report(std::mt19937& rng) {
+  const bool utf8 = rng() % 2;
+  auto c1 = [utf8](char byte) { return utf8 ? std::string("\xc2") + byte : std::string(1, byte); };
+  if (rng() % 4 == 0) return c1('\x9b') + "?" + std::to_string(rng() % 100u) + ";22c";
+  const char openers[] = {'\x90', '\x9d', '\x9f', '\x9e', '\x98'};
+  const std::string ends[] = {c1('\x9c'), "\x1b\\", "\x07"};
+  return c1(openers[rng() % 5]) + random_bytes(rng, 40, 0x20, 0x7e, "") + ends[rng() % 3];
+}
+
 // A report a terminal may send unasked or late: strings, mouse reports, replies.
 std::string random_report(std::mt19937& rng) {
   const std::string st = "\x1b\\";
   const std::string no_end = std::string("\x07\x1b", 2);
-  switch (rng() % 8) {
+  switch (rng() % 10) {
+    case 8:
+    case 9:
+      return c1_report(rng);
     case 0:  // OSC: a colour or a title, ended by BEL or ST
       return "\x1b]" + random_bytes(rng, 40, 0, 255, no_end) + (rng() % 2 ? "\x07" : st);
     case 1: {  // DCS, APC, PM, SOS, ended by ST
@@ -161,7 +177,16 @@ std::string random_stream(std::mt19937& rng, Codes& expected) {
       s += k.bytes;
       expected.insert(expected.end(), k.codes.begin(), k.codes.end());
     } else {
-      s += random_report(rng);
+      // An Escape typed just before a report the terminal sends is a key of its own: before
+      // a string, a mouse report or a reply (private parameters), none of which a key sends.
+      const std::string report = random_report(rng);
+      const bool csi_no_key = report.size() > 2 && report.compare(0, 2, "\x1b[") == 0 &&
+                              std::string_view("<=>?M").find(report[2]) != std::string_view::npos;
+      if (rng() % 4 == 0 && (report.compare(0, 2, "\x1b[") != 0 || csi_no_key)) {
+        s += '\x1b';
+        expected.push_back(27);
+      }
+      s += report;
     }
   }
   if (rng() % 4 == 0) {  // a lone Escape can only end a burst

@@ -23,13 +23,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from kit.checks import Checks, finish, run_tests  # noqa: E402
+from kit.install import read, stage_install, trailer_size  # noqa: E402
 from kit.term import ESC, ZarnipTerm  # noqa: E402
 
-TRAILER = 44955
 # The head of the ELF note that holds the build id (GNU, 20 bytes, type 3).
 BUILD_ID_NOTE = b"\x04\x00\x00\x00\x14\x00\x00\x00\x03\x00\x00\x00GNU\x00"
 BLUE, BLACK = 1, 0
 BUILD, CMAKE = sys.argv[1], sys.argv[2]
+TRAILER = trailer_size(BUILD)
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # What the install lays out under its prefix.
 INSTALLED = ("games/zarnip", "libexec/zarnip/zarnip", "share/man/man6/zarnip.6.gz",
@@ -39,11 +40,6 @@ INSTALLED = ("games/zarnip", "libexec/zarnip/zarnip", "share/man/man6/zarnip.6.g
              "share/icons/hicolor/scalable/apps/zarnip.svg",
              "share/icons/hicolor/16x16/apps/zarnip.png",
              "share/icons/hicolor/256x256/apps/zarnip.png")
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 class Player:
@@ -89,23 +85,6 @@ def started(t):
     t.settle()
 
 
-def install(root):
-    """Installs the build under root/stage with the prefix /usr; returns the stage. As one
-    component, so its manifest is not the build's install_manifest.txt of a real install."""
-    stage = os.path.join(root, "stage")
-    os.makedirs(os.path.join(stage, "usr", "games"))  # there before, as on any system
-    env = dict(os.environ, DESTDIR=stage)
-    subprocess.run([CMAKE, "--install", BUILD, "--prefix", "/usr", "--component", "Unspecified"],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
-    # Readable by everyone, as a package's files are, whatever the umask of this run.
-    for top, dirs, files in os.walk(stage):
-        for name in dirs + files:
-            path = os.path.join(top, name)
-            os.chmod(path, os.stat(path).st_mode | 0o444 | (0o111 if os.path.isdir(path) else 0))
-    os.chmod(stage, 0o755)
-    return stage
-
-
 def keeps_symbols():
     """True for the debug, sanitizer and fuzzing builds, which ship their programs unstripped
     (the build says so in its package.conf)."""
@@ -125,9 +104,10 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
     root = tempfile.mkdtemp(prefix="zarnip-install-e2e-")
     os.chmod(root, 0o755)
     try:
-        stage = install(root)
-        launcher = os.path.join(stage, "usr/games/zarnip")
-        installed = os.path.join(stage, "usr/libexec/zarnip/zarnip")
+        stage, launcher, installed = stage_install(BUILD, root, CMAKE)
+        checks.equal((launcher, installed), (os.path.join(stage, "usr/games/zarnip"),
+                                             os.path.join(stage, "usr/libexec/zarnip/zarnip")),
+                     "the launcher in games/, the program in libexec/zarnip/")
         for f in INSTALLED:
             checks.true(os.path.isfile(os.path.join(stage, "usr", f)), "installed: " + f)
         checks.true(read(installed) == read(os.path.join(BUILD, "pristine", "zarnip")),
@@ -234,20 +214,6 @@ def own_files(data):
     return sorted(name for name in os.listdir(data) if name != "verified")
 
 
-def find_installed(stage):
-    """The launcher and the program of the staged install, wherever the layout puts them."""
-    pristine = read(os.path.join(BUILD, "pristine", "zarnip"))
-    launcher = program = None
-    for top, _, files in os.walk(stage):
-        if "zarnip" in files:
-            path = os.path.join(top, "zarnip")
-            if read(path) == pristine:
-                program = path
-            else:
-                launcher = path
-    return launcher, program
-
-
 def own(path, player):
     """Gives path (and what is under it) to the player, as if the player had made it."""
     for top, dirs, files in os.walk(path):
@@ -262,7 +228,7 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
     root = tempfile.mkdtemp(prefix="zarnip-install-attacks-")
     os.chmod(root, 0o755)
     try:
-        launcher, installed = find_installed(install(root))
+        _, launcher, installed = stage_install(BUILD, root, CMAKE)
         player = Player(root)
         copy = os.path.join(player.data, "zarnip")
         marker = os.path.join(root, "planted-ran")
@@ -442,6 +408,4 @@ def test_the_debian_package_holds_the_same_tree(_):
         shutil.rmtree(out, ignore_errors=True)
 
 
-run_tests([test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy,
-           test_the_launcher_runs_only_a_copy_it_made,
-           test_the_debian_package_holds_the_same_tree], None)
+run_tests(None)

@@ -1,8 +1,8 @@
 """Runs from outside that the end-to-end tests make once and scripts/measure-attacks.py many
 times: a signal, a stalled terminal and a signal (also one the program cannot open again, as
 after su), terminal reports typed into the quiz, a paste of S, the quiz inside a terminal
-multiplexer, a terminal that answers the cursor-shape question. Each run adds what went wrong to
-a Checks."""
+multiplexer, a terminal that answers the cursor-shape question, quizzes on one file saving in
+turn. Each run adds what went wrong to a Checks."""
 
 import ctypes
 import errno
@@ -12,12 +12,14 @@ import select
 import shutil
 import signal
 import struct
+import tempfile
 import termios
 import time
 
+from kit.install import build_of, trailer_size
 from kit.quiz import wait_for_question
-from kit.term import (CURSOR_SHAPE_QUERY, ESC, InMultiplexer, ZarnipTerm, copy_executable,
-                       cursor_shape_reset)
+from kit.term import (CURSOR_SHAPE_QUERY, ESC, GIVEN_BACK, SHAPE_SET, InMultiplexer, ZarnipTerm,
+                      copy_executable)
 
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 # A generous bound for the noisy machines: the program aims at well under a second.
@@ -44,8 +46,9 @@ def check_given_back(t, checks, how, before):
     attrs = t.screen.cursor.attrs
     checks.true((attrs.fg, attrs.bg, attrs.bold, attrs.reverse) == ("default", "default", False, False),
                 "%s: attributes reset (%r)" % (how, attrs))
-    checks.true(cursor_shape_reset() + b"\x1b[?25h" in t.output[-200:],
-                "%s: cursor shape put back" % how)
+    checks.true(GIVEN_BACK in t.output[-200:], "%s: attributes and cursor given back" % how)
+    # The terminal (pyte) does not say its cursor's shape: the shape is never changed.
+    checks.true(SHAPE_SET.search(t.output) is None, "%s: cursor shape left alone" % how)
 
 
 def signal_run(exe, signo, checks, before):
@@ -102,11 +105,15 @@ def stalled_run(exe, signo, checks, before, copy=True, before_exec=None, started
             if not checks.true(fill_terminal(t, probe), "%s: the terminal's buffer filled" % how):
                 return None
             time.sleep(0.3)  # the program is now waiting to write the rest of a frame
+            pidfd = os.pidfd_open(t.pid)
             start = time.monotonic()
             t.signal(signo)
-            while t.running() and time.monotonic() - start < 10:
-                time.sleep(0.005)  # without reading: the terminal stays stalled
+            # Without reading: the terminal stays stalled.
+            ended = select.select([pidfd], [], [], 10)[0]
             elapsed = time.monotonic() - start
+            os.close(pidfd)
+            if not ended:
+                return elapsed
             checks.true(elapsed < STALLED_STOP_BOUND_S, "%s: ended %.2f s after the signal" % (how, elapsed))
             if t.running():
                 return elapsed
@@ -126,7 +133,8 @@ def reports_run(exe, checks):
         stat = os.stat(t.exe)
         click = b"\x1b[M" + bytes([32, 32 + 51, 32 + 1])  # a click on column 51 ("S") of row 1
         reports = [b"\x1b]11;rgb:0000/0000/0000\x07", b"\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
-                   b"\x1bP1$r0m\x1b\\", b"\x1b_Ga=1\x1b\\", click, b"\x1b[<0;51;1M"]
+                   b"\x1bP1$r0m\x1b\\", b"\x1b_Ga=1\x1b\\", click, b"\x1b[<0;51;1M",
+                   b"\x901$r2 q\x9c", b"\xc2\x9d11;rgb:0/0/0\xc2\x9c", b"\x9b?62;22c"]
         for report in reports:
             t.send(report)
             t.pump(0.02)
@@ -321,25 +329,194 @@ def multiplexer_colours_run(exe, multiplexer, checks):
 
 
 # What terminals answer to the cursor-shape question, and what puts their shape back: a steady
-# underline (4) and a steady bar (6) reported, or only the device attributes (the terminfo
-# entry's reset then).
-CURSOR_SHAPE_ANSWERS = ((b"\x1bP1$r4 q\x1b\\", b"\x1b[4 q"), (b"\x1bP0$r6 q\x1b\\", b"\x1b[6 q"),
-                        (b"\x1b[?64;1;2;22c", None))
+# underline (4) and a steady bar (6) reported, then the device attributes; or only the device
+# attributes (the shape is then left alone: nothing to put back).
+DEVICE_ATTRIBUTES = b"\x1b[?64;1;2;22c"
+CURSOR_SHAPE_ANSWERS = ((b"\x1bP1$r4 q\x1b\\" + DEVICE_ATTRIBUTES, b"\x1b[4 q"),
+                        (b"\x1bP0$r6 q\x1b\\" + DEVICE_ATTRIBUTES, b"\x1b[6 q"),
+                        (DEVICE_ATTRIBUTES, b""))
+
+
+def _asked(t):
+    t.wait_for(lambda term: CURSOR_SHAPE_QUERY in term.output, timeout=10,
+               what="the cursor shape asked")
+    return time.monotonic()
 
 
 def cursor_shape_run(exe, answer, reset, checks, before):
     """A terminal that answers the cursor-shape question with answer, and Escape typed at once
-    after it: the Escape ends the quiz and the shape goes back as reset (None: the terminfo
-    entry's)."""
+    after it: the Escape ends the quiz and the shape goes back as reset; the console's
+    underline is set meanwhile only when a shape was reported."""
     how = "the terminal answers %r" % answer
-    if reset is None:
-        reset = cursor_shape_reset()
     with ZarnipTerm(exe, env={"COLORTERM": None, "TERM": "xterm-256color"}) as t:
-        t.wait_for(lambda term: CURSOR_SHAPE_QUERY in term.output, timeout=10,
-                   what="the cursor shape asked")
+        _asked(t)
         t.drain(1.0)
         t.send(answer + ESC)
         checks.equal(t.wait_exit(), 0, "%s: the Escape typed with the answer ends the quiz" % how)
         checks.true(t.output.endswith(b"\x1b[0m" + reset + b"\x1b[?25h"),
                     "%s: shape put back as %r" % (how, reset))
+        shapes = SHAPE_SET.findall(t.output)
+        checks.equal(shapes, [b"\x1b[3 q", reset] if reset else [],
+                     "%s: the shapes set, the underline only with a reported one" % how)
         checks.equal(t.settings(), before, "%s: terminal settings restored" % how)
+
+
+def left_for_the_shell(t, slave):
+    """After the program ended: what the terminal echoed since, and the bytes its input still
+    holds (read through slave, a descriptor of the test's own on the program's side)."""
+    t.drain(0.3)
+    shown = b"\x1b[?25h"  # the last bytes the program writes
+    echoed = t.output[t.output.rfind(shown) + len(shown):]
+    attrs = termios.tcgetattr(slave)
+    attrs[3] &= ~(termios.ICANON | termios.ECHO)  # a line not ended is read too
+    termios.tcsetattr(slave, termios.TCSANOW, attrs)
+    try:
+        pending = os.read(slave, 4096)
+    except BlockingIOError:
+        pending = b""
+    return bytes(echoed), pending
+
+
+def late_answer_run(exe, checks, late=0.15, gap=0.03):
+    """Escape typed at once, then the answers arriving `late` seconds after the question, in two
+    pieces `gap` apart: no byte of them is left for the shell, none echoed. Gives the seconds
+    from the Escape to the end."""
+    with ZarnipTerm(exe, env={"COLORTERM": None, "TERM": "xterm-256color"}) as t:
+        asked = _asked(t)
+        slave = os.open(t.slave_path(), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            t.send(ESC)
+            escaped = time.monotonic()
+            answer = CURSOR_SHAPE_ANSWERS[0][0]
+            for piece, at in ((answer[:8], asked + late), (answer[8:], asked + late + gap)):
+                t.drain(max(0, at - time.monotonic()))
+                if t.running():
+                    t.send(piece)
+            ended = t.wait_exit_at()
+            checks.equal(t.exit_code, 0, "the Escape ends the quiz")
+            echoed, pending = left_for_the_shell(t, slave)
+            checks.equal(echoed, b"", "echoed after the end")
+            checks.equal(pending, b"", "left for the shell")
+            return ended - escaped
+        finally:
+            os.close(slave)
+
+
+def silent_escape_run(exe, checks):
+    """A terminal that answers nothing: once the quiz has drawn its question, Escape. Gives the
+    seconds from the Escape to the end; checks the shape was never changed."""
+    with ZarnipTerm(exe, env={"COLORTERM": None, "TERM": "xterm-256color"}) as t:
+        wait_for_question(t, timeout=10, quiet=0.3)
+        t.send(ESC)
+        escaped = time.monotonic()
+        ended = t.wait_exit_at()
+        checks.equal(t.exit_code, 0, "exit code")
+        checks.true(SHAPE_SET.search(t.output) is None, "the cursor shape left alone")
+        return ended - escaped
+
+
+def multiplexer_shape_run(exe, multiplexer, checks):
+    """The quiz inside tmux or GNU screen (which say nothing of the cursor's shape), Escape:
+    the outer terminal never gets a cursor shape set. Gives the shapes it got."""
+    directory, copy = copy_executable(exe)
+    try:
+        inner = ["env", "TERM=tmux-256color"] if multiplexer == "tmux" else []
+        command = inner + ["sh", "-c", "%s; echo \"rc=$?\"; exec cat" % copy]
+        with InMultiplexer(multiplexer, command) as t:
+            t.wait_for(lambda s: "Zarnip" in s.text(1), timeout=10, what="the title bar")
+            t.drain(0.3)
+            t.send(ESC)
+            t.wait_for(lambda s: "rc=" in "".join(s.text(r) for r in range(1, 26)), timeout=10,
+                       what="the quiz ended")
+            t.drain(0.3)
+            shapes = SHAPE_SET.findall(t.output)
+            checks.equal(shapes, [], "the outer terminal's cursor shapes set")
+            return len(shapes)
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def terminfo_entry(term="xterm-256color"):
+    """The compiled terminfo entry of term: its path and bytes."""
+    for top in ("/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"):
+        path = os.path.join(top, term[0], term)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                return path, f.read()
+    raise AssertionError("no terminfo entry for " + term)
+
+
+def mutated_terminfo_run(exe, checks, rng, flips=8):
+    """The quiz under a terminfo entry with `flips` random bytes changed: it draws its first
+    frame or ends by itself, never by a signal. Gives whether it drew."""
+    _, entry = terminfo_entry()
+    directory = tempfile.mkdtemp(prefix="zarnip-terminfo-")
+    try:
+        mutated = bytearray(entry)
+        for _ in range(flips):
+            mutated[rng.randrange(len(mutated))] = rng.randrange(256)
+        os.mkdir(os.path.join(directory, "x"))
+        with open(os.path.join(directory, "x", "xterm-256color"), "wb") as f:
+            f.write(mutated)
+        env = {"TERMINFO": directory, "TERMINFO_DIRS": None, "TERM": "xterm-256color"}
+        with ZarnipTerm(exe, env=env) as t:
+            deadline = time.monotonic() + 10
+            while t.running() and "Zarnip" not in t.text(1) and time.monotonic() < deadline:
+                t.pump(0.02)
+            drew = "Zarnip" in t.text(1)
+            if t.running():
+                t.send(ESC)
+            code = t.wait_exit()
+            checks.true(code is not None and code >= 0,
+                        "ended by signal %s under a mutated entry" % (-code if code else code))
+            checks.true(b"Sanitizer" not in t.output, "a sanitizer's report under a mutated entry")
+            return drew
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def save_colour(t, answer):
+    """S and answer in a running quiz: whether the choice was taken (no message A); the quiz is
+    back at its question, or ended after message A and a key."""
+    t.send("S")
+    t.wait_text("Color? Y/N", row=14, col=30)
+    t.send(answer)
+    t.wait_for(lambda s: "KELVO" not in s.row_text(12) or "Could not find" in s.text(1),
+               what="the quiz screen back or message A")
+    if "Could not find" in t.text(1):
+        t.send("x")
+        t.wait_exit()
+        return False
+    return True
+
+
+def sibling_saves_run(exe, checks, quizzes=2, apart=0.1):
+    """`quizzes` quizzes on one copy of the program, started `apart` seconds from each other,
+    then each saves in turn, the answers alternating: every save is taken and the file holds
+    the last. Gives the saves refused."""
+    directory, copy = copy_executable(exe)
+    terms = []
+    refused = 0
+    try:
+        for _ in range(quizzes):
+            terms.append(ZarnipTerm(copy, copy=False))
+            time.sleep(apart)
+        for t in terms:
+            wait_for_question(t)
+        for n, t in enumerate(terms):
+            answer = "ny"[n % 2]  # the first changes the setting: a write
+            if save_colour(t, answer):
+                with open(copy, "rb") as f:
+                    f.seek(-trailer_size(build_of(exe)), os.SEEK_END)
+                    checks.equal(f.read(1)[0], 1 if answer == "y" else 0,
+                                 "quiz %d: its choice stored" % (n + 1))
+            else:
+                refused += 1
+            time.sleep(apart)
+        checks.equal(refused, 0, "saves refused of %d" % quizzes)
+        checks.equal(sorted(os.listdir(directory)), ["zarnip"], "no copy left behind")
+        return refused
+    finally:
+        for t in terms:
+            t.close()
+        shutil.rmtree(directory, ignore_errors=True)

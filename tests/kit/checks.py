@@ -1,5 +1,6 @@
 """Collecting a test's differences and running a file's tests, each reported on a line."""
 
+import inspect
 import sys
 import time
 
@@ -35,8 +36,16 @@ class Checks:
         return ok
 
 
-def run_tests(tests, exe):
-    """Runs each test(exe) and reports; exits 1 if any failed."""
+def file_tests(module):
+    """The test functions of a module: each function whose name starts with test_, in the order
+    the file defines them."""
+    return [f for name, f in vars(module).items()
+            if name.startswith("test_") and inspect.isfunction(f) and f.__module__ == module.__name__]
+
+
+def run_tests(exe, module="__main__"):
+    """Runs each test(exe) of the file run (or of module) and reports; exits 1 if any failed."""
+    tests = file_tests(sys.modules[module])
     failed = 0
     for test in tests:
         name = test.__name__
@@ -50,7 +59,9 @@ def run_tests(tests, exe):
         else:
             print("ok   %s (%.2f s)" % (name, time.monotonic() - start))
     print("%d of %d passed" % (len(tests) - failed, len(tests)))
-    sys.exit(1 if failed else 0)
+    if not tests:
+        print("no test_ functions found")
+    sys.exit(1 if failed or not tests else 0)
 
 
 def finish(checks, term=None):

@@ -15,6 +15,7 @@ import errno
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -146,11 +147,11 @@ def terminating_signals():
 CURSOR_SHAPE_QUERY = b"\x1bP$q q\x1b\\\x1b[c"
 
 
-def cursor_shape_reset(term="xterm-256color"):
-    """What puts the cursor shape back on a terminal that does not say its shape: the terminfo
-    entry's Se (empty when it has none)."""
-    found = subprocess.run(["tput", "-T", term, "Se"], capture_output=True)
-    return found.stdout if found.returncode == 0 else b""
+# What gives a terminal back its look when it did not say its cursor's shape: default
+# attributes and the cursor shown, the shape left as it was.
+GIVEN_BACK = b"\x1b[0m\x1b[?25h"
+# Any cursor shape set (DECSCUSR).
+SHAPE_SET = re.compile(rb"\x1b\[\d* q")
 
 
 def fresh_settings():
@@ -385,6 +386,34 @@ class ZarnipTerm:
         while self.pump(0):
             pass
         return self.exit_code
+
+    def wait_exit_at(self, timeout=10.0):
+        """Waits for the program to end, feeding its output meanwhile; gives the monotonic
+        time it ended, to the millisecond (its pidfd, not a poll); now, if it was seen to end
+        already."""
+        if self.exit_code is not None:
+            self.wait_exit()
+            return time.monotonic()
+        pidfd = os.pidfd_open(self.pid)
+        try:
+            deadline = time.monotonic() + timeout
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    self.fail("the program did not end within %.1f s" % timeout)
+                fds = [pidfd] if self.eof else [pidfd, self.fd]
+                ready, _, _ = select.select(fds, [], [], left)
+                if pidfd in ready:
+                    ended = time.monotonic()
+                    self.wait_exit()
+                    return ended
+                self.pump(0)
+        finally:
+            os.close(pidfd)
+
+    def slave_path(self):
+        """The path of the program's side of the terminal, while it runs."""
+        return os.readlink("/proc/%d/fd/0" % self.pid)
 
     def signal(self, sig):
         os.kill(self.pid, sig)

@@ -209,23 +209,22 @@ TEST_F(ConfigTest, AnyTrueByteIsTheColourSettingAnswerYWritesOne) {
   EXPECT_EQ(f.stored_config().color, 1);
 }
 
-// A copy put at the path since start-up is refused with message A, even for the answer the
-// record already holds.
-TEST_F(ConfigTest, TheSameAnswerToAFilePutThereSinceIsRefused) {
+// A copy put at the path since start-up that is still this program (a sibling quiz's save, say)
+// takes the answer as the file read at start-up would: written, no message.
+TEST_F(ConfigTest, TheSameProgramPutThereSinceTakesTheAnswer) {
   FixtureExecutable f(contents);
   start_on(f);
   const std::string temp = f.path() + ".new";
-  ASSERT_EQ(::link(f.path().c_str(), temp.c_str()), 0);
-  ASSERT_EQ(::unlink(f.path().c_str()), 0);
   {
-    std::ifstream in(temp, std::ios::binary);
-    std::ofstream(f.path(), std::ios::binary) << in.rdbuf();  // same bytes, another file
+    std::ifstream in(f.path(), std::ios::binary);
+    std::ofstream(temp, std::ios::binary) << in.rdbuf();  // same bytes, another file
   }
-  ASSERT_EQ(::unlink(temp.c_str()), 0);
-  ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
-  const auto [how, asked] = configure({'y', 'x'});
-  EXPECT_EQ(how, "halt(0)");
-  EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
+  ASSERT_EQ(::rename(temp.c_str(), f.path().c_str()), 0);
+  const ino_t inode = inode_of(f.path());
+  EXPECT_EQ(configure({'n'}).first, "returned");
+  EXPECT_NE(inode_of(f.path()), inode);
+  EXPECT_EQ(f.stored_config().color, 0);
+  EXPECT_EQ(p.colour_file.fault, "");
 }
 
 // Keys typed before the question showed are no answer: the first key typed after it is.
@@ -328,7 +327,7 @@ TEST_F(ConfigTest, TheReplacementKeepsModeLinksAndOpenHandles) {
   EXPECT_EQ(f.stored_config().color, 0);
   auto new_bytes = f.bytes();
   ASSERT_EQ(new_bytes.size(), old_bytes.size());
-  new_bytes[new_bytes.size() - 44955] = 1;
+  new_bytes[new_bytes.size() - trailer::config_offset] = 1;
   EXPECT_EQ(new_bytes, old_bytes) << "only byte 0 of the record changed";
 
   std::vector<uint8_t> seen(old_bytes.size());
@@ -366,36 +365,53 @@ TEST_F(ConfigTest, AFileTheWriteWouldSplitStopsTheScreenWithMessageA) {
   EXPECT_EQ(directory_names(f.directory()).size(), 2u) << "no copy left behind";
 }
 
-// The write replaces only the file start-up read: anything else at the path is left alone.
+namespace {
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Puts bytes at path as an atomic replacement does: a new file renamed over it.
+void put(const std::string& path, const std::string& bytes) {
+  const std::string temp = path + ".new";
+  std::ofstream(temp, std::ios::binary) << bytes;
+  ::chmod(temp.c_str(), 0755);
+  ::rename(temp.c_str(), path.c_str());
+}
+
+// The bytes with the one at offset from the end changed.
+std::string changed_at(std::string bytes, off_t from_end) {
+  bytes[bytes.size() - static_cast<size_t>(from_end)] ^= 0x55;
+  return bytes;
+}
+
+}  // namespace
+
+// The write replaces only a file that is still this program: anything else at the path is left
+// alone.
 TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
   struct Case {
     const char* what;
     std::function<void(const FixtureExecutable&)> change;
   };
-  auto bytes_of = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  auto put = [](const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".new";
-    std::ofstream(temp, std::ios::binary) << bytes;
-    ::chmod(temp.c_str(), 0755);
-    ::rename(temp.c_str(), path.c_str());
-  };
   const Case cases[] = {
       {"another program put at the path",
-       [&](const FixtureExecutable& f) { put(f.path(), bytes_of("/bin/sh")); }},
-      {"the same program put again",
-       [&](const FixtureExecutable& f) { put(f.path(), bytes_of(f.path())); }},
+       [](const FixtureExecutable& f) { put(f.path(), bytes_of("/bin/sh")); }},
+      {"a text of the same size put at the path",
+       [](const FixtureExecutable& f) {
+         put(f.path(), std::string(bytes_of(f.path()).size(), 'a'));
+       }},
+      {"a byte of the program part changed",
+       [](const FixtureExecutable& f) {
+         const std::string bytes = bytes_of(f.path());
+         put(f.path(), changed_at(bytes, static_cast<off_t>(bytes.size())));
+       }},
+      {"a byte of the trailer's data changed",
+       [](const FixtureExecutable& f) { put(f.path(), changed_at(bytes_of(f.path()), 100)); }},
       {"bytes added in place",
        [](const FixtureExecutable& f) {
          std::ofstream(f.path(), std::ios::binary | std::ios::app) << "x";
-       }},
-      {"the record changed in place",
-       [](const FixtureExecutable& f) {
-         std::fstream out(f.path(), std::ios::binary | std::ios::in | std::ios::out);
-         out.seekp(-44955 + 1, std::ios::end);
-         out.put('\x07');
        }},
   };
   for (const Case& c : cases) {
@@ -406,7 +422,7 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
     const std::string before = bytes_of(f.path());
     const ino_t inode = inode_of(f.path());
     // An answer the file at the path does not hold already, so that a write is due.
-    const bool holds_colour = before[before.size() - 44955] != 0;
+    const bool holds_colour = before[before.size() - trailer::config_offset] != 0;
     const auto [how, asked] = configure({static_cast<uint8_t>(holds_colour ? 'n' : 'y'), 'x'});
     EXPECT_EQ(how, "halt(0)");
     EXPECT_EQ(text_at(p.console.total_SCREEN, 1, 1, 32), "Could not find .EXE file on disk");
@@ -416,14 +432,43 @@ TEST_F(ConfigTest, OnlyTheFileReadAtStartUpIsWritten) {
     EXPECT_NE(p.colour_file.fault.find("not the file the quiz started from"), std::string::npos)
         << p.colour_file.fault;
   }
+}
 
-  // The file a write put in place is the next write's.
-  FixtureExecutable f(contents);
-  start_afresh_on(f);
-  EXPECT_EQ(configure({'n'}).first, "returned");
-  EXPECT_EQ(configure({'y'}).first, "returned");
-  EXPECT_EQ(f.stored_config().color, 1);
-  EXPECT_EQ(p.colour_file.fault, "");
+// A file at the path that is still this program, its record another (a sibling quiz's save, a
+// launcher's renewal, a write of this quiz's own), takes the answer: the last choice wins.
+TEST_F(ConfigTest, ThisProgramPutAgainTakesTheAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(const FixtureExecutable&)> change;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](const FixtureExecutable&) {}},
+      {"a sibling's save: the record changed in a new file",
+       [](const FixtureExecutable& f) {
+         put(f.path(), changed_at(bytes_of(f.path()), trailer::config_offset - 1));
+       }},
+      {"the same program put again",
+       [](const FixtureExecutable& f) { put(f.path(), bytes_of(f.path())); }},
+      {"the record changed in place",
+       [](const FixtureExecutable& f) {
+         std::fstream out(f.path(), std::ios::binary | std::ios::in | std::ios::out);
+         out.seekp(-trailer::config_offset, std::ios::end);
+         out.put('\x00');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureExecutable f(contents);
+    start_afresh_on(f);
+    c.change(f);
+    for (const uint8_t answer : {'n', 'y', 'n'}) {
+      EXPECT_EQ(configure({answer}).first, "returned");
+      const std::string after = bytes_of(f.path());
+      EXPECT_EQ(after[after.size() - trailer::config_offset], answer == 'y' ? 1 : 0);
+      EXPECT_EQ(p.colour_file.fault, "");
+    }
+    EXPECT_EQ(directory_names(f.directory()).size(), 1u) << "no copy left behind";
+  }
 }
 
 TEST_F(ConfigTest, AFileThatCannotBeWrittenSaysWhyForTheLineAfterTheQuiz) {
@@ -491,7 +536,7 @@ TEST(ConfigWriter, AKillAtAnyStepLeavesTheOldFileOrTheNewOne) {
     ASSERT_EQ(::chmod(f.path().c_str(), 0750), 0);
     const auto old_bytes = f.bytes();
     auto new_bytes = old_bytes;
-    new_bytes[new_bytes.size() - 44955] = 0;
+    new_bytes[new_bytes.size() - trailer::config_offset] = 0;
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

@@ -30,35 +30,36 @@ struct TerminfoDir {
   }
 };
 
-TEST(ColourTier, TerminfoColoursFromTheTerminfoLibrary) {
-  const int null_fd = ::open("/dev/null", O_RDWR);
-  ASSERT_GE(null_fd, 0);
+TEST(ColourTier, TerminfoColoursFromTheEntry) {
   {
     TerminfoDir dir(
         "zmono|no colours,\n\tcols#80, lines#25,\n"
         "zmany|many colours,\n\tcolors#256, cols#80, lines#25,\n"
         "zeight|eight colours,\n\tcolors#8, cols#80,\n"
         "zrgb|24-bit colour,\n\tRGB, colors#256, cols#80,\n"
-        "ztc|24-bit colour the tmux way,\n\tTc, colors#256, cols#80,\n");
-    EXPECT_EQ(terminfo_colours("zmono", null_fd), 0);
-    EXPECT_FALSE(terminfo_colour("zmany", null_fd).rgb);
-    EXPECT_TRUE(terminfo_colour("zrgb", null_fd).rgb);
-    EXPECT_TRUE(terminfo_colour("ztc", null_fd).rgb);
-    EXPECT_EQ(terminfo_colour("zrgb", null_fd).colours, 256);
-    EXPECT_EQ(terminfo_colours("zmany", null_fd), 256);
-    EXPECT_EQ(terminfo_colours("zeight", null_fd), 8);
+        "ztc|24-bit colour the tmux way,\n\tTc, colors#256, cols#80,\n"
+        "zbits|24-bit colour as bits a colour,\n\tRGB#8, colors#256, cols#80,\n"
+        "zwide|colours beyond 16 bits,\n\tcolors#16777216, cols#80,\n");
+    EXPECT_EQ(terminfo_colours("zmono"), 0);
+    EXPECT_FALSE(terminfo_colour("zmany").rgb);
+    EXPECT_TRUE(terminfo_colour("zrgb").rgb);
+    EXPECT_TRUE(terminfo_colour("ztc").rgb);
+    EXPECT_EQ(terminfo_colour("zrgb").colours, 256);
+    EXPECT_EQ(terminfo_colours("zmany"), 256);
+    EXPECT_EQ(terminfo_colours("zeight"), 8);
+    EXPECT_TRUE(terminfo_colour("zbits").rgb);
+    EXPECT_EQ(terminfo_colours("zwide"), 16777216);
   }
   // The system's entries (ncurses-base).
-  EXPECT_EQ(terminfo_colours("xterm-256color", null_fd), 256);
-  EXPECT_EQ(terminfo_colours("vt100", null_fd), 0);
+  EXPECT_EQ(terminfo_colours("xterm-256color"), 256);
+  EXPECT_EQ(terminfo_colours("vt100"), 0);
   // No entry: nothing printed, the caller hears -1.
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(terminfo_colours("zarnip-no-such-terminal", null_fd), -1);
-  EXPECT_EQ(terminfo_colours("", null_fd), -1);
+  EXPECT_EQ(terminfo_colours("zarnip-no-such-terminal"), -1);
+  EXPECT_EQ(terminfo_colours(""), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  ::close(null_fd);
 }
 
 TEST(ColourTier, TierFromWhatTheTerminalAnnounces) {

@@ -169,6 +169,71 @@ const std::vector<Case> matrix = {
     {"urxvt mouse", "\x1b[32;51;20M", {}},
     {"focus in and out", "\x1b[I\x1b[O", {}},
     {"private mode report", "\x1b[?1049;2$y", {}},
+    // An Escape typed just before a report is a key of its own.
+    {"Escape, then device attributes", "\x1b\x1b[?62;22c", {27}},
+    {"Escape, then SGR mouse", "\x1b\x1b[<0;51;20M", {27}},
+    {"Escape, then X10 mouse", "\x1b\x1b[M S4", {27}},
+    {"Escape, then a setting report", "\x1b\x1bP1$r2 q\x1b\\", {27}},
+    // The same reports with 8-bit C1 introducers, raw or in UTF-8, and the keys with them.
+    {"8-bit DCS setting report",
+     "\x90"
+     "1$r2 q\x9c"
+     "3",
+     {'3'}},
+    {"8-bit DCS ended by ESC \\",
+     "\x90"
+     "1$r2 q\x1b\\",
+     {}},
+    {"8-bit OSC ended by BEL",
+     "\x9d"
+     "11;rgb:0/0/0\x07"
+     "4",
+     {'4'}},
+    {"8-bit APC, PM, SOS",
+     "\x9f"
+     "Gi=1\x9c\x9e"
+     "p\x9c\x98"
+     "s 1\x9c",
+     {}},
+    {"8-bit CSI device attributes",
+     "\x9b?62;22c"
+     "5",
+     {'5'}},
+    {"8-bit CSI key",
+     "\x9b"
+     "A",
+     ext(72)},
+    {"8-bit SS3 key",
+     "\x8f"
+     "P",
+     ext(59)},
+    {"Escape, then an 8-bit DCS",
+     "\x1b\x90"
+     "1$r2 q\x9c",
+     {27}},
+    {"Escape, then a UTF-8 DCS",
+     "\x1b\xc2\x90"
+     "1$r2 q\xc2\x9c",
+     {27}},
+    {"Alt+e acute", "\x1b\xc3\xa9", {}},
+    {"8-bit ST alone",
+     "\x9c"
+     "6",
+     {'6'}},
+    {"UTF-8 DCS setting report",
+     "\xc2\x90"
+     "1$r2 q\xc2\x9c"
+     "7",
+     {'7'}},
+    {"UTF-8 CSI device attributes",
+     "\xc2\x9b?62c"
+     "8",
+     {'8'}},
+    {"UTF-8 CSI ends at [, no linux F1", "\xc2\x9b[A", {'A'}},
+    {"7-bit OSC holding a UTF-8 9C byte",
+     "\x1b]2;\xe2\x9c\x9c"
+     "t\x07",
+     {}},
 };
 
 TEST(KeyDecoder, TerminalSequencesGiveConsoleKeyCodes) {

@@ -693,4 +693,35 @@ TEST(PackerTool, ShowsControlBytesInItsMessagesEscaped) {
   }
 }
 
+// A huge bad field is quoted by its head and its length, not whole.
+TEST(PackerTool, CutsAHugeBadFieldAndSaysItsLength) {
+  const std::string huge(20 << 20, 'x');
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<int(std::string&)> edit;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"a name", "points.tsv", replace_in("abbot hall\t", "abbot hall", huge),
+       "point name '" + huge.substr(0, pack::quoted_bytes) + "...' (20971520 bytes) has 20971520"},
+      {"a number", "stops.tsv", replace_in("admirals hill\t", "\t", "\t" + huge),
+       "city code '" + huge.substr(0, pack::quoted_bytes) + "...' (2097152"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataCopy d;
+    std::string text = slurp(d.path / c.file);
+    c.edit(text);
+    spit(d.path / c.file, text);
+    const ToolRun run =
+        run_packer({"pack", d.path.string(), (d.path / "out").string()}, d.path / "err");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.shows), std::string::npos) << run.err.substr(0, 300);
+    EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 300);
+  }
+  EXPECT_EQ(pack::quoted(std::string(pack::quoted_bytes, 'a')),
+            "'" + std::string(pack::quoted_bytes, 'a') + "'");
+}
+
 }  // namespace

@@ -259,18 +259,19 @@ TEST_F(StartupTest, ASeedGivesTheSameSequenceAndAClockSeedIsKept) {
   EXPECT_EQ(draws_after_start(kept).second, clock_draws);
 }
 
-TEST_F(StartupTest, KeepsOpenOnlyTheHandlesTheLookupsReadUntilTheExitClosesThem) {
+TEST_F(StartupTest, KeepsOpenOnlyTheHandlesTheLookupsAndTheSaveReadUntilTheExitClosesThem) {
   FixtureExecutable f(contents);
   vp.exe_path = f.path();
   const int before = open_fd_count();
   ASSERT_EQ(start(), "returned");
-  EXPECT_EQ(open_fd_count(), before + 1) << "extra_bus_file alone, at its block";
+  EXPECT_EQ(open_fd_count(), before + 2)
+      << "extra_bus_file at its block, and the file the colour setting was read from";
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(get_name(p.transit, 1), "oak square");
     resetbrix(p.transit);
     read_point(p.transit, 1);
   }
-  EXPECT_EQ(open_fd_count(), before + 2) << "extra_bus_file and brix, reopened, not added";
+  EXPECT_EQ(open_fd_count(), before + 3) << "and brix, reopened, not added";
   run_exit_chain();
   EXPECT_EQ(open_fd_count(), before);
 }
