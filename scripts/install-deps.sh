@@ -12,9 +12,11 @@
 #                                    python3-pil, fonts-dejavu-core
 #   scripts/install-deps.sh graph    graphviz, whose dot draws the layers' graph (README)
 #   scripts/install-deps.sh web      the browser edition (scripts/test-web.sh): emscripten,
-#                                    console-data (the VGA font the page draws with), chromium,
-#                                    its font, npm (the lock files bring the rest), brotli (the
-#                                    site's compressed files)
+#                                    console-data (the VGA font the page draws with), the three
+#                                    engines the site is played in (chromium and its font,
+#                                    firefox-esr, webkit2gtk-driver with the MiniBrowser, and xvfb
+#                                    for its window), npm (the lock files bring the rest), brotli
+#                                    (the site's compressed files)
 # As root it installs what is missing. Otherwise it names what is missing and the apt-get line;
 # it fails only when the build itself cannot run.
 set -euo pipefail
@@ -22,7 +24,8 @@ set -euo pipefail
 build_packages=(g++ cmake make)
 test_packages=(libgtest-dev ncurses-bin python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev debhelper
   screen tmux lintian desktop-file-utils appstream strace)
-web_packages=(emscripten console-data chromium fonts-dejavu-core npm brotli)
+web_packages=(emscripten console-data chromium fonts-dejavu-core firefox-esr webkit2gtk-driver xvfb npm
+  brotli)
 case "${1:-}" in
   build) wanted=("${build_packages[@]}") ;;
   pictures) wanted=(python3-pyte python3-pil fonts-dejavu-core) ;;

@@ -136,14 +136,14 @@ def one_reward(t, rec):
             state["moved"] = True
         elif not state["equal"]:
             state["restored"] = now  # the last return to the card is the restore
-            state["cpu"] = cpu_ns(t.pid)
+            state["cpu"] = cpu_ns(t.quiz_pid())
         state["equal"] = equal
         if state["moved"] and (state["last"] is None or now - state["last"] >= FRAME_GAP):
             state["repaint"].append(full_repaint_bytes(t))
         state["last"] = now
 
     rec.on_chunk = watch
-    cpu0 = cpu_ns(t.pid)
+    cpu0 = cpu_ns(t.quiz_pid())
     t0 = time.monotonic()
     t.send(TRIVIA_KEYS.get(question, "1"))
     while time.monotonic() - t0 < 2.4:
@@ -206,16 +206,23 @@ def idle_and_saver(exe, mono, idle_seconds, saver_seconds):
         wait_for_question(t)
         before = track(t)
         waiting_since = time.monotonic()
-        ns0, ticks0, woke0 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid), wakeups(t.pid)
+        quiz = t.quiz_pid()
+        guard0 = cpu_ns(t.pid), wakeups(t.pid)
+        ns0, ticks0, woke0 = cpu_ns(quiz), cpu_ticks_seconds(quiz), wakeups(quiz)
         while time.monotonic() - waiting_since < idle_seconds:
             t.pump(0.5)
-        ns1, ticks1, woke1 = cpu_ns(t.pid), cpu_ticks_seconds(t.pid), wakeups(t.pid)
+        ns1, ticks1, woke1 = cpu_ns(quiz), cpu_ticks_seconds(quiz), wakeups(quiz)
+        guard1 = cpu_ns(t.pid), wakeups(t.pid)
         idle_bytes = sum(n for _, n in rec.since(waiting_since))
         span = time.monotonic() - waiting_since
         print("%s idle: %.1f s waiting for a key: %.4f%% of a core (schedstat), "
               "%.2f%% (utime+stime ticks), %d bytes written, %d wake-ups" % (
                   "mono" if mono else "colour", span, (ns1 - ns0) / 1e9 / span * 100,
                   (ticks1 - ticks0) / span * 100, idle_bytes, woke1 - woke0))
+        if quiz != t.pid:
+            print("%s idle: the guard %.4f%% of a core, %d wake-ups" % (
+                "mono" if mono else "colour", (guard1[0] - guard0[0]) / 1e9 / span * 100,
+                guard1[1] - guard0[1]))
 
         t.wait_for(lambda s: track(s) != before, timeout=25, what="the screen saver")
         started = time.monotonic()
@@ -236,10 +243,10 @@ def idle_and_saver(exe, mono, idle_seconds, saver_seconds):
             state["last"] = now
 
         rec.on_chunk = watch
-        ns0, woke0, writes0 = cpu_ns(t.pid), wakeups(t.pid), write_calls(t.pid)
+        ns0, woke0, writes0 = cpu_ns(t.quiz_pid()), wakeups(t.quiz_pid()), write_calls(t.quiz_pid())
         while time.monotonic() - started < saver_seconds:
             t.pump(0.01)
-        ns1, woke1, writes1 = cpu_ns(t.pid), wakeups(t.pid), write_calls(t.pid)
+        ns1, woke1, writes1 = cpu_ns(t.quiz_pid()), wakeups(t.quiz_pid()), write_calls(t.quiz_pid())
         span = time.monotonic() - started
         chunks = rec.since(started)
         frames = frames_of(chunks)

@@ -11,7 +11,7 @@
 #   reproducible  two builds of the tree in two folders give the same program, launcher and .deb
 #              (scripts/check-reproducible.sh)
 #   web        build-web/: the browser edition built with Emscripten, and its ctest: the site
-#              played in headless Chromium
+#              played in Chromium, Firefox and WebKit
 # As root it first installs what the stages need (scripts/install-deps.sh) and skips nothing;
 # as another user it runs what the installed packages allow and lists every run it skipped, the
 # stages and the single tests, with the reason.
@@ -173,7 +173,7 @@ fi
 # Two more builds, compared byte for byte, beside the web build and the tests.
 start_reproducible
 # The browser edition: built with Emscripten (the trailer from the gcc build), then played in
-# headless Chromium beside the other test runs.
+# Chromium, Firefox and WebKit beside the other test runs.
 if have emcc && have chromium && have npm; then
   stage "web build" preset web && start_tests "web tests" web
 else

@@ -13,6 +13,7 @@
 #include "runtime/stop.h"
 #include "runtime/version.h"
 #include "terminal/terminal_environment.h"
+#include "terminal/terminal_guard.h"
 #include "terminal/terminal_machine.h"
 #include "terminal/terminal_room.h"
 
@@ -120,6 +121,7 @@ int main(int argc, char* argv[]) {
     say(stderr, "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n");
     return 0;
   }
+  start_guard();  // from here on the terminal comes back from any end
   TerminalMachine terminal;
   ConsoleDriver driver(terminal, running_executable(argv[0] ? argv[0] : "zarnip"));
   if (fit == TerminalFit::too_small) {

@@ -37,7 +37,6 @@ target_link_options(zarnip_web PRIVATE
   # stack check (-sSTACK_OVERFLOW_CHECK=2), and stops at the start in 16 KB.
   -sINITIAL_MEMORY=1MB
   -sTOTAL_STACK=64KB
-  -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/file_system.js"
   "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/storage.js"
   -sENVIRONMENT=web
@@ -100,6 +99,7 @@ set(ZARNIP_SITE_FILES
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/page.css
   ${CMAKE_SOURCE_DIR}/web/console-canvas.js
+  ${CMAKE_SOURCE_DIR}/web/choice-panel.js
   ${CMAKE_SOURCE_DIR}/web/zarnip-page.js)
 file(GLOB ZARNIP_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/*.png ${CMAKE_SOURCE_DIR}/icons/*.svg)
 add_custom_command(
@@ -129,38 +129,66 @@ zarnip_npm_ci(${CMAKE_BINARY_DIR}/npm-tests-web.stamp ${CMAKE_BINARY_DIR}/test-n
               "Installing the browser test's packages (npm ci in build-web/test-node/)")
 add_custom_target(zarnip_web_test_packages DEPENDS ${CMAKE_BINARY_DIR}/npm-tests-web.stamp)
 
-# The browser test: headless Chromium plays the site (it reads build-web/site: the web preset).
+# The browser test: the site played in each engine, side by side (they read build-web/site: the
+# web preset). Chromium, with the figures, is the longest; an engine that is not installed is
+# left out with a message (scripts/install-deps.sh web installs them all).
 enable_testing()
-add_test(NAME web.browser COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
-         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-set_tests_properties(web.browser PROPERTIES TIMEOUT 240 LABELS web FIXTURES_REQUIRED web_packages
-                     ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};${ZARNIP_TEST_ENV}")
+find_program(ZARNIP_FIREFOX firefox-esr)
+find_program(ZARNIP_WEBKIT_DRIVER WebKitWebDriver)
+find_program(ZARNIP_XVFB Xvfb)
+set(ZARNIP_WEB_ENGINES chromium)
+set(ZARNIP_WEB_SECONDS_chromium 240)
+if(ZARNIP_FIREFOX)
+  list(APPEND ZARNIP_WEB_ENGINES firefox)
+else()
+  message(STATUS "firefox-esr not found: the browser test leaves Firefox out")
+endif()
+if(ZARNIP_WEBKIT_DRIVER AND ZARNIP_XVFB)
+  list(APPEND ZARNIP_WEB_ENGINES webkit)
+else()
+  message(STATUS "WebKitWebDriver or Xvfb not found: the browser test leaves WebKit out")
+endif()
+set(ZARNIP_WEB_SECONDS_firefox 150)
+set(ZARNIP_WEB_SECONDS_webkit 150)
+foreach(engine ${ZARNIP_WEB_ENGINES})
+  add_test(NAME web.${engine} COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs ${engine}
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # The run's own watchdog ends it, naming the step, a little before ctest would.
+  math(EXPR watchdog "${ZARNIP_WEB_SECONDS_${engine}} - 10")
+  set_tests_properties(web.${engine} PROPERTIES TIMEOUT ${ZARNIP_WEB_SECONDS_${engine}} LABELS web
+    FIXTURES_REQUIRED web_packages
+    ENVIRONMENT "ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};ZARNIP_WEB_SECONDS=${watchdog};${ZARNIP_TEST_ENV}")
+endforeach()
 add_test(NAME web.packages
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zarnip_web_test_packages)
-set_tests_properties(web.packages PROPERTIES LABELS web FIXTURES_SETUP web_packages)
+# npm ci from the registry on a fresh build folder, else nothing to do.
+set_tests_properties(web.packages PROPERTIES LABELS web FIXTURES_SETUP web_packages TIMEOUT 180)
 # The compressed files give back the site's files byte for byte.
 add_test(NAME web.precompressed
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/tools/precompress-site.py --check
                  ${ZARNIP_SITE})
-set_tests_properties(web.precompressed PROPERTIES LABELS web)
+set_tests_properties(web.precompressed PROPERTIES LABELS web TIMEOUT 30)
 # How the link finds the functions to instrument, on a small module.
 add_test(NAME web.asyncify_list
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/asyncify_list_test.py)
-set_tests_properties(web.asyncify_list PROPERTIES LABELS web)
+set_tests_properties(web.asyncify_list PROPERTIES LABELS web TIMEOUT 30)
 # The same site built with the toolchain's own -sASYNCIFY (ZARNIP_ASYNCIFY_LIST off, in
 # build-web/plain-asyncify/) and played by the same browser test: should a toolchain change
 # leave the launcher unable to read what it links, the plain build is still a site that plays.
 if(ZARNIP_ASYNCIFY_LIST)
   set(ZARNIP_PLAIN_BUILD ${CMAKE_BINARY_DIR}/plain-asyncify)
+  # The journey through every kind of wait: a question, the reward, the saver, the colour write
+  # with its flush, the score box (the other steps try the page, not the waits).
+  set(ZARNIP_PLAIN_STEPS "^(the page loads|a question of every kind|the screen saver|S N stores monochrome|Escape shows the score box)")
   add_test(NAME web.plain_asyncify_build
            COMMAND sh -c "\"$0\" -S \"$1\" -B \"$2\" -DCMAKE_TOOLCHAIN_FILE=\"$3\" -DCMAKE_BUILD_TYPE=Release -DZARNIP_TRAILER=\"$4\" -DZARNIP_ASYNCIFY_LIST=OFF >/dev/null && \"$0\" --build \"$2\" -j 4 --target zarnip_site"
                    ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${ZARNIP_PLAIN_BUILD} ${CMAKE_TOOLCHAIN_FILE}
                    ${ZARNIP_TRAILER})
   set_tests_properties(web.plain_asyncify_build PROPERTIES TIMEOUT 300 LABELS web
                        FIXTURES_SETUP plain_asyncify_site ENVIRONMENT "NODE_PATH=/usr/share/nodejs")
-  add_test(NAME web.plain_asyncify_plays COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs
+  add_test(NAME web.plain_asyncify_plays COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs chromium
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(web.plain_asyncify_plays PROPERTIES TIMEOUT 240 LABELS web
                        FIXTURES_REQUIRED "web_packages;plain_asyncify_site"
-                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};${ZARNIP_TEST_ENV}")
+                       ENVIRONMENT "ZARNIP_WEB_BUILD=${ZARNIP_PLAIN_BUILD};ZARNIP_TRAILER=${ZARNIP_TRAILER};ZARNIP_FONT=${ZARNIP_FONT};ZARNIP_WEB_SECONDS=230;ZARNIP_WEB_STEPS=${ZARNIP_PLAIN_STEPS};${ZARNIP_TEST_ENV}")
 endif()

@@ -38,17 +38,45 @@
     // No storage for this page: the program finds that out for itself.
   }
 
-  // ---- the console fills the space the window leaves it beside the bars ----
-  const bars = [notice, keyBar, document.getElementById('bar')];
+  // ---- the console takes the window but for the notice and the key bar ----
+  // The line of help and the button go below it: when the window is short, or zoomed so that
+  // they grow, the page scrolls rather than shrink the console. Its margin is in device pixels,
+  // so a zoom takes nothing from it either. On a portrait screen where its rows would be under
+  // 12 CSS pixels the console goes to the top with the question and its choices under it, in
+  // readable type.
+  const asked = document.getElementById('asked');
+  const footer = document.getElementById('bar');
+  const panel = makeChoicePanel(asked, send);
+  // The room a scroll bar takes where the system's take room (0 where they float over the page).
+  const probe = document.createElement('div');
+  probe.className = 'scrollbar-probe';
+  document.body.append(probe);
+  const gutter = probe.offsetWidth - probe.clientWidth;
+  probe.remove();
   function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const root = document.documentElement;
+    root.style.setProperty('--dp', `${1 / ratio}px`);
     const style = getComputedStyle(stage);
-    const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const height = document.documentElement.clientHeight - parseFloat(style.paddingTop) -
-      parseFloat(style.paddingBottom) - bars.reduce((sum, bar) => sum + bar.offsetHeight, 0);
-    screen.fit(width, height, window.devicePixelRatio || 1);
+    const marginX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const marginY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+    const bars = notice.offsetHeight + (keyBar.hidden ? 0 : keyBar.offsetHeight);
+    const height = root.clientHeight - marginY - bars;
+    // The window's width without the page's scroll bar. Where the page will scroll with one
+    // that takes room, the console leaves it that room; decided from the width without it, so
+    // the bar showing or going never changes the decision.
+    const open = root.clientWidth + (root.scrollHeight > root.clientHeight ? gutter : 0) - marginX;
+    const row = 16 * Math.min(open / 720, height / 400);  // CSS pixels
+    const phone = root.clientHeight > root.clientWidth && row < 12;
+    document.body.classList.toggle('phone', phone);
+    panel.show(phone);
+    offerKeys(panel.barKeys());
+    const below = phone ? Infinity : footer.offsetHeight;  // a phone's panel may be any height
+    const scrolls = screen.measure(open, height, ratio).height / ratio + marginY + bars + below > root.clientHeight;
+    screen.fit(scrolls ? open - gutter : open, height, ratio);
   }
   const watch = new ResizeObserver(fit);
-  for (const element of [document.documentElement, ...bars]) watch.observe(element);
+  for (const element of [document.documentElement, notice, keyBar, footer]) watch.observe(element);
   // A zoom or a move to another screen changes the pixel ratio alone.
   function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
@@ -57,7 +85,6 @@
     }, { once: true });
   }
   watchRatio();
-  fit();
 
   // ---- keys: bytes for the program ----
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
@@ -66,14 +93,21 @@
     present: screen.present,
     input: [],  // {bytes, time} in arrival order
     wake: null,
-    announce: say,
-    offer: offerKeys,
+    announce: (text) => {
+      say(text);
+      panel.announce(text);
+    },
+    offer: (keys) => offerKeys(panel.offer(keys)),
     // The quiz the address names (?seed=N), or null: a new quiz.
     seed: new URLSearchParams(location.search).get('seed'),
     tell,
     between: betweenQuizzes,
     // The player asked for less motion: the pictures keep still (read at each animation).
     still: () => reducedMotion.matches,
+    // The browser keeps nothing for the page here (web/storage.js says it once).
+    unkept: () => tell('The colour setting cannot be kept here: this browser keeps no data for ' +
+      'this page (a private window, a sandboxed frame or storage turned off), so S ends in ' +
+      '"Could not find .EXE file on disk" and the colours stay as shipped.'),
   };
   const encoder = new TextEncoder();
   function send(text) {
@@ -103,7 +137,7 @@
     // A held key answers once: its repeats are taken and dropped.
     if (!e.repeat) send(text);
   });
-  canvas.focus();
+  canvas.focus({ preventScroll: true });  // the console is not fitted yet: no scroll to it
 
   // ---- the key bar: the keys the screen takes, for a touch screen ----
   const LABELS = {
@@ -132,6 +166,7 @@
   const showKeyBar = () => { keyBar.hidden = !touch.matches; };
   touch.addEventListener('change', showKeyBar);
   showKeyBar();
+  fit();
 
   // ---- what the quiz says, for a screen reader: what the screen now says, and only that ----
   function say(text) {
@@ -155,10 +190,14 @@
     share.hidden = seed === null;
     showBetween();
   }
-  // Shown at the score box only: a quiz is never cut short for a new version.
+  // Shown at the score box only: a quiz is never cut short for a new version. The line sits
+  // below the console, so a window the console fills scrolls to it, and back for a new quiz.
   function showBetween() {
+    const was = between.hidden;
     update.hidden = !newVersion;
     between.hidden = !quizOver || (share.hidden && update.hidden);
+    if (!between.hidden) between.scrollIntoView({ block: 'nearest' });
+    else if (!was) window.scrollTo(0, 0);
   }
   update.addEventListener('click', () => {
     if (!newVersion) return;
@@ -180,8 +219,28 @@
   });
 
   // ---- the program ----
+  // The program's WebAssembly, fetched here so that a failure is said, not a blank console. A
+  // frame sandboxed without allow-same-origin has an origin of its own: the site must send
+  // zarnip.wasm with Access-Control-Allow-Origin there (README).
+  const WASM = 'zarnip.wasm';
+  function instantiateWasm(imports, receive) {
+    const fetched = () => fetch(WASM, { credentials: 'same-origin' });
+    // A server that sends it as another type: compiled from its bytes.
+    const fromBytes = () => fetched()
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
+      .then((bytes) => WebAssembly.instantiate(bytes, imports));
+    const failed = () => tell(window.origin === 'null'
+      ? 'Zarnip could not load its program in this sandboxed frame: the site has to send ' +
+        `${WASM} with the header Access-Control-Allow-Origin, or the frame needs ` +
+        'allow-same-origin.'
+      : 'Zarnip could not be loaded. Check the connection and reload the page.');
+    WebAssembly.instantiateStreaming(fetched(), imports).catch(fromBytes)
+      .then((made) => receive(made.instance, made.module), failed);
+    return {};
+  }
   window.Module = {
     zarnip,
+    instantiateWasm,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     onAbort: (what) => tell(`Zarnip stopped: ${what} Reload the page to start again.`),
@@ -207,8 +266,14 @@
       });
     });
   }
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js')
-      .then(watchVersions).catch(() => {}));
-  }
+  // (A sandboxed frame refuses even the question.)
+  window.addEventListener('load', () => {
+    try {
+      if (navigator.serviceWorker) {
+        navigator.serviceWorker.register('sw.js').then(watchVersions).catch(() => {});
+      }
+    } catch (e) {
+      // no service worker here: the page still plays while online
+    }
+  });
 })();

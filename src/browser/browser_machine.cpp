@@ -76,6 +76,12 @@ EM_JS(void, web_storage_dir, (char* buffer, int capacity), {
   stringToUTF8(zarnipStorageDir, buffer, capacity);
 });
 
+// Loads the storage's folder anew from what the browser stores: another tab may have stored a
+// newer file since (web/storage.js).
+EM_ASYNC_JS(void, web_reload_storage, (), {
+  await new Promise((resolve) => zarnipStorage['load'](() => resolve()));
+});
+
 // clang-format on
 
 BrowserMachine::BrowserMachine() {
@@ -134,6 +140,8 @@ size_t BrowserMachine::read_input(char* buffer, size_t capacity, int64_t& arrive
 int64_t BrowserMachine::now_ns() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 TimeOfDay BrowserMachine::time_of_day() { return local_time_of_day(); }
+
+void BrowserMachine::reload_storage() { web_reload_storage(); }
 
 void BrowserMachine::announce(std::string_view text) {
   web_announce(text.data(), static_cast<int>(text.size()));

@@ -36,6 +36,9 @@ class BrowserMachine final : public Machine {
   // Without storage the folder still works, but nothing in it can be flushed: a flush (fsync)
   // fails, as on a disk that refuses writes.
   const std::string& storage_dir() const { return storage_dir_; }
+  // Puts the folder back to what the storage holds, which is the truth: another tab may have
+  // stored a newer file since, and a write that failed may have left memory ahead of it.
+  void reload_storage();
 
  private:
   // A space, light grey on black: what the page's console holds before the first frame.

@@ -2,9 +2,11 @@
 // When a quiz ends the score box stays, and a key starts a new quiz.
 #include <emscripten.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -70,22 +72,31 @@ std::string read_file(const std::string& path) {
   return read_whole_file(path, 64 << 20).value_or("");
 }
 
+// True when the entry at path is a plain file the quiz can read and rewrite (or nothing at all).
+bool usable_or_absent(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+}
+
 // Puts the shipped program file where the quiz reopens it, keeping the setting that an earlier
 // visit stored: a site with new data brings the new data, and the stored choice stays. A stored
-// entry of another kind (a directory, say) goes: it would stand in the file's way at every start.
+// entry the quiz cannot use (a directory, a read-only file) goes: it would stand in the file's
+// way at every start. What changed is flushed at once, so the storage holds a whole program
+// file even before a setting is chosen; where it cannot, S says so.
 void install_program_file(const std::string& program_path) {
-  std::error_code error;
-  const auto kind = std::filesystem::symlink_status(program_path, error).type();
-  if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found)
+  if (!usable_or_absent(program_path)) {
+    std::error_code error;
     std::filesystem::remove_all(program_path, error);
+  }
   const std::string kept = read_file(program_path);
   const std::string file = renew_program_file(read_file(shipped_path), kept);
   if (file == kept) return;
-  // A plain write, as a stream would make it (the storage keeps it at the next flush); no
-  // stream library, which would bring the whole of the locales into the page's program.
+  // A plain write, as a stream would make it; no stream library, which would bring the whole
+  // of the locales into the page's program.
   const int fd = ::open(program_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  write_all(fd, file.data(), file.size());
+  if (write_all(fd, file.data(), file.size())) ::fsync(fd);
   ::close(fd);
 }
 
@@ -95,10 +106,12 @@ int main() {
   BrowserMachine page;
   const std::string program_path = page.storage_dir() + "/zarnip";
   ConsoleDriver web(page, program_path);
-  install_program_file(program_path);
   // The address's seed starts the first quiz; a new quiz after it is a new one.
   std::optional<uint32_t> seed = page_seed();
-  for (;;) {
+  for (bool first = true;; first = false) {
+    // Each quiz starts from what the storage holds (the page loaded it for the first).
+    if (!first) page.reload_storage();
+    install_program_file(program_path);
     auto p = std::make_unique<Program>();  // large: the tables and loaded blocks
     p->console.platform = &web;
     p->seed = std::exchange(seed, std::nullopt);

@@ -58,10 +58,12 @@ void step_done(WriteStep s) {
   if (step_hook()) step_hook()(s);
 }
 
-// Flushes the directory entry of a rename to disk; a failure changes nothing visible.
-void sync_directory(const std::string& dir) {
+// Flushes the directory entry of a rename to disk. The new name may not last where the flush
+// fails (in the browser it is the step that stores the file): the write has failed. A directory
+// that cannot be opened, or a file system that flushes no directories, leaves nothing to flush.
+bool sync_directory(const std::string& dir) {
   const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) ::fsync(fd.get());
+  return !fd || ::fsync(fd.get()) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
 // The names of the file's extended attributes (none where the file system has none).
@@ -285,7 +287,8 @@ uint16_t replace(const std::string& path, const config_record& r, const LoadedFi
     return rc;
   }
 
-  sync_directory(dir);
+  if (!sync_directory(dir))
+    return failed_errno(result_code::disk_write_error, why, "cannot flush its directory to disk");
   step_done(WriteStep::synced);
   return result_code::ok;
 }

@@ -50,9 +50,10 @@ struct LoadedFile {
 LoadedFile loaded_file(int fd);
 
 // Replaces the file at path by a copy with the five bytes of r at its size - 44,955. Gives 0 or
-// the runtime's result code of the step that failed (the original is then untouched), and why
-// in `why`. Refuses (access_denied) a file with more than one link, or whose owner, group, mode,
-// extended attributes or file flags the copy could not be given; refuses (file_not_found) a
+// the runtime's result code of the step that failed (the original is then untouched, but for a
+// failed flush of the directory after the rename: the new file is in place and may not last),
+// and why in `why`. Refuses (access_denied) a file with more than one link, or whose owner, group,
+// mode, extended attributes or file flags the copy could not be given; refuses (file_not_found) a
 // file that is not this program (when `loaded` is known: its size, and every byte but the
 // record's, as in the loaded file).
 uint16_t write_config(const std::string& path, const config_record& r,

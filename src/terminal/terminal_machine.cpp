@@ -10,6 +10,7 @@
 
 #include "console/wall_clock.h"
 #include "runtime/stop.h"
+#include "terminal/terminal_guard.h"
 #include "terminal/terminal_io.h"
 #include "terminal/terminal_signals.h"
 
@@ -170,6 +171,10 @@ int64_t TerminalMachine::now_ns() { return monotonic_ns(); }
 TimeOfDay TerminalMachine::time_of_day() { return local_time_of_day(); }
 
 ssize_t TerminalMachine::write_some(const char* data, size_t size) {
+  if (guard_lost()) {  // the terminal is the shell's now: as if it had hung up
+    errno = EIO;
+    return -1;
+  }
   const int out = signal_shared.out;
   if (!blocking_output_) return write(out, data, size);
   // Standard output blocks, and is the shell's too: it is not made non-blocking. It is written

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "terminal/terminal_guard.h"
+
 SignalShared signal_shared;
 
 namespace {
@@ -66,6 +68,7 @@ void wake() {
 
 void on_stop_signal(int signo) {
   if (!shared.stop_signal) shared.stop_signal = signo;
+  if (signo == SIGHUP) take_guard_loss();
   wake();
 }
 
@@ -76,6 +79,7 @@ void on_resize(int) {
 
 void on_continue(int) {
   shared.continued = 1;
+  continue_guard();
   wake();
 }
 
@@ -170,6 +174,7 @@ void set_restore_sequence(std::string_view bytes) {
   shared.restore_size = 0;  // a handler meanwhile sends nothing rather than a mix
   std::copy_n(bytes.data(), n, shared.restore);
   shared.restore_size = static_cast<sig_atomic_t>(n);
+  tell_guard(bytes);
 }
 
 void drain_wake_pipe() {

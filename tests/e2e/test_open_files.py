@@ -27,11 +27,11 @@ def test_only_the_lookup_handles_stay_open(exe):
     checks = Checks()
     with ZarnipTerm(exe) as t:
         wait_for_question(t, 0, quiet=0.1)
-        seen = [handles_on(t.pid, t.exe)]
+        seen = [handles_on(t.quiz_pid(), t.exe)]
         for asked in range(1, 13):
             t.send("1")  # every question has a choice 1
             wait_for_question(t, asked, quiet=0.1)
-            seen.append(handles_on(t.pid, t.exe))
+            seen.append(handles_on(t.quiz_pid(), t.exe))
         # From start-up on the extra stop names and the file the colour setting was read from
         # (what a save compares the file at the path with); the points of interest once one
         # was asked.

@@ -277,11 +277,11 @@ def unreopenable_stalled_run(exe, signo, checks, before):
     def holds_only_the_shells_descriptor(t, how):
         if not root:
             os.chmod(slave_path(t), 0o620)  # for the probe that fills the terminal
-        fds = "/proc/%d/fd" % t.pid
+        fds = "/proc/%d/fd" % t.quiz_pid()
         terminal = slave_path(t)
         on_terminal = [fd for fd in os.listdir(fds) if os.readlink(os.path.join(fds, fd)) == terminal]
         checks.equal(sorted(on_terminal), ["0", "1", "2"], "%s: the terminal not opened again" % how)
-        with open("/proc/%d/fdinfo/1" % t.pid) as f:
+        with open("/proc/%d/fdinfo/1" % t.quiz_pid()) as f:
             flags = int(next(line for line in f if line.startswith("flags:")).split()[1], 8)
         checks.true(not flags & os.O_NONBLOCK, "%s: the shell's descriptor still blocks" % how)
 

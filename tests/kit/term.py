@@ -154,6 +154,15 @@ GIVEN_BACK = b"\x1b[0m\x1b[?25h"
 SHAPE_SET = re.compile(rb"\x1b\[\d* q")
 
 
+def children(pid):
+    """The pids of a process's children (none once it has ended)."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
 def fresh_settings():
     """The settings of a new pseudo-terminal: what the program found and must give back."""
     master, slave = os.openpty()
@@ -333,6 +342,11 @@ class ZarnipTerm:
 
     def running(self):
         return self._check_exit() is None
+
+    def quiz_pid(self):
+        """The process that plays the quiz: the child of the program's guard, once the guard
+        has started it (the pid the shell knows is the guard's)."""
+        return next(iter(children(self.pid)), self.pid)
 
     # -- waiting ---------------------------------------------------------------------------
     def wait_for(self, predicate, timeout=10.0, what="the expected screen"):

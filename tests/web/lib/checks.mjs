@@ -19,7 +19,8 @@ export function resume(s) {
 // A step that does not run here, and why.
 export function skip(name, why) {
   results.push({ name, failures: [], skipped: why });
-  console.log(`-- ${name}: skipped (${why})`);
+  console.log(`-- ${name}`);
+  console.log(`skipped: ${name}: ${why}`);
 }
 
 export const currentStep = () => current;
@@ -51,7 +52,6 @@ export function report(who) {
   const failed = results.filter((r) => r.failures.length);
   const skipped = results.filter((r) => r.skipped);
   for (const r of failed) for (const f of r.failures) console.log(`FAIL ${r.name}: ${f}`);
-  for (const r of skipped) console.log(`SKIP ${r.name}: ${r.skipped}`);
   const passed = results.length - failed.length - skipped.length;
   console.log(`${who}: ${passed} passed, ${failed.length} failed${skipped.length ? `, ${skipped.length} skipped` : ''}`);
   return failed.length ? 1 : 0;

@@ -27,8 +27,12 @@ function findChromium() {
 export const VIEWPORT = { width: 1280, height: 760 };
 
 // A tab as the steps drive it: the screen it shows, keys, script in the page, navigation and
-// screenshots; page is playwright's, for what only Chromium's steps do.
+// screenshots, and the script errors and requests of its pages; page is playwright's, for what
+// only Chromium's steps do.
 export function tabOf(page) {
+  const errors = [], requests = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('request', (r) => requests.push(r.url()));
   return {
     page,
     screen: () => page.evaluate(readScreen),
@@ -38,6 +42,8 @@ export function tabOf(page) {
     goto: async (url) => (await page.goto(url)).headers(),
     reload: () => page.reload(),
     screenshot: (file) => page.screenshot({ path: file }),
+    resize: (width, height) => page.setViewportSize({ width, height }),
+    log: () => ({ errors, requests }),
     ariaSnapshot: () => page.locator('body').ariaSnapshot(),
     close: () => page.close(),
   };
@@ -67,14 +73,22 @@ export async function startChromium() {
   };
 }
 
+// A context of its own in browser (with options, the viewport by default), its scripts run before
+// the page's own (first the ones given, then the probe), and a tab in it: {context, tab}.
+export async function probedTab(browser, options = {}, ...scripts) {
+  const context = await browser.newContext({ viewport: VIEWPORT, ...options });
+  for (const script of scripts) await context.addInitScript(script);
+  await context.addInitScript({ content: probeScript });
+  return { context, tab: tabOf(await context.newPage()) };
+}
+
 // A browser of its own with a page that has the probe, for body(page, context); options go to
 // its context (reducedMotion, say).
 export async function inOwnBrowser(launch, body, options = {}) {
   const browser = await chromium.launch(launch);
   try {
-    const context = await browser.newContext({ viewport: VIEWPORT, ...options });
-    await context.addInitScript({ content: probeScript });
-    return await body(await context.newPage(), context);
+    const { context, tab } = await probedTab(browser, options);
+    return await body(tab.page, context);
   } finally {
     await browser.close();
   }

@@ -8,13 +8,13 @@ import zlib from 'node:zlib';
 import { check, equal } from './checks.mjs';
 
 // The VGA's sixteen colours, as the hardware shows them.
-const VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+export const VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
 
 // The 256 glyphs of the Linux console's VGA font (Debian's console-data, a PSF 1 font of 8 x 16
 // in code page 437 order), 16 bytes each.
 let font = null;
-function vgaFont() {
+export function vgaFont() {
   if (font) return font;
   const data = zlib.gunzipSync(fs.readFileSync(process.env.ZARNIP_FONT || '/usr/share/consolefonts/default8x16.psf.gz'));
   if (data[0] !== 0x36 || data[1] !== 0x04 || data[3] !== 16) throw new Error('the VGA font is not a PSF 1 font of 16 lines');

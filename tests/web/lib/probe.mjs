@@ -22,47 +22,74 @@ export function readScreen() {
   return { text: rows, colours, cursor: { x: cursor.column, y: cursor.row } };
 }
 
-// Runs in the page before its own scripts (window.zarnipScreen is readScreen): logs each frame
-// the program presents (with the screen it made) and each key, with their times, and what the
-// policy blocks.
+// Runs in the page, before its own scripts where the engine can (window.zarnipScreen is
+// readScreen), else once it has loaded: logs each frame the program presents (with the screen it
+// made) and each key, with their times, what the policy blocks and the script errors.
 function pageProbe() {
+  if (window.zarnipLog) return;  // once a page
   // frames: the frames while full is set; latencies: from each key to the next frame.
   window.zarnipLog = {
     frames: [], keys: [], full: false, firstQuestion: undefined, lastWrite: 0, awaiting: null,
-    latencies: [], violations: [],
+    latencies: [], violations: [], errors: [], writes: [],
+  };
+  // Each transaction that writes to the storage: the durability it asked for, how it ended, and
+  // row 12 of the screen as it ended (the configuration screen's title, while that shows).
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (...args) {
+    const tx = transaction.apply(this, args);
+    if (tx.mode === 'readwrite') {
+      const write = { durability: tx.durability, end: null, row12: null };
+      window.zarnipLog.writes.push(write);
+      const end = (how) => () => {
+        write.end = how;
+        write.row12 = window.zarnipScreen().text[11];
+      };
+      tx.addEventListener('complete', end('complete'));
+      tx.addEventListener('abort', end('abort'));
+    }
+    return tx;
   };
   document.addEventListener('securitypolicyviolation', (e) => {
     window.zarnipLog.violations.push(`${e.effectiveDirective} ${e.blockedURI}`);
   });
+  window.addEventListener('error', (e) => window.zarnipLog.errors.push(String(e.message)));
+  window.addEventListener('unhandledrejection', (e) => window.zarnipLog.errors.push(String(e.reason)));
+  const hook = (m) => {
+    const zarnip = m.zarnip;
+    const present = zarnip.present;
+    zarnip.present = (...frame) => {
+      present(...frame);
+      const t = performance.now();
+      const log = window.zarnipLog;
+      log.lastWrite = t;
+      if (log.awaiting !== null) {
+        log.latencies.push(t - log.awaiting);
+        log.awaiting = null;
+      }
+      if (log.firstQuestion !== undefined && !log.full) return;
+      const screen = window.zarnipScreen();
+      if (log.firstQuestion === undefined && screen.text[18].trim() && screen.text[20].slice(9, 12) === '1  ')
+        log.firstQuestion = t;
+      if (log.full) log.frames.push({ t, screen });
+    };
+    const push = zarnip.input.push.bind(zarnip.input);
+    zarnip.input.push = (chunk) => {
+      window.zarnipLog.keys.push(chunk.time);
+      window.zarnipLog.awaiting = chunk.time;
+      return push(chunk);
+    };
+  };
+  if (window.Module) {
+    hook(window.Module);
+    return;
+  }
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
     get: () => module,
     set: (m) => {
       module = m;
-      const zarnip = m.zarnip;
-      const present = zarnip.present;
-      zarnip.present = (...frame) => {
-        present(...frame);
-        const t = performance.now();
-        const log = window.zarnipLog;
-        log.lastWrite = t;
-        if (log.awaiting !== null) {
-          log.latencies.push(t - log.awaiting);
-          log.awaiting = null;
-        }
-        if (log.firstQuestion !== undefined && !log.full) return;
-        const screen = window.zarnipScreen();
-        if (log.firstQuestion === undefined && screen.text[18].trim() && screen.text[20].slice(9, 12) === '1  ')
-          log.firstQuestion = t;
-        if (log.full) log.frames.push({ t, screen });
-      };
-      const push = zarnip.input.push.bind(zarnip.input);
-      zarnip.input.push = (chunk) => {
-        window.zarnipLog.keys.push(chunk.time);
-        window.zarnipLog.awaiting = chunk.time;
-        return push(chunk);
-      };
+      hook(m);
     },
   });
 }

@@ -14,25 +14,34 @@ const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
 
 // A static server for site on a free port of 127.0.0.1, sending the policy above; resolves to
 // {url, stop, replaced}: replaced maps a file's name to the contents served in its place (a new
-// version of the site, say).
-export function startServer(site) {
+// version of the site, say). With embed, the site as README says to serve it for a frame of
+// another page: the policy lets a page of this server frame it, every file may be read by another
+// origin (a frame sandboxed without allow-same-origin has one of its own, unless cors is false),
+// and embed's pages ({name: html}) are served beside it.
+export function startServer(site, { embed = null, cors = true } = {}) {
+  const policy = embed ? CSP.replace("frame-ancestors 'none'", "frame-ancestors 'self'") : CSP;
+  const shared = embed && cors ? { 'Access-Control-Allow-Origin': '*' } : {};
   const replaced = new Map();
   return new Promise((resolve, reject) => {
     const server = http.createServer((req, res) => {
       const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).slice(1) || 'index.html';
+      if (embed && Object.hasOwn(embed, name)) {
+        res.writeHead(200, { 'Content-Type': TYPES['.html'], 'Cache-Control': 'no-cache' }).end(embed[name]);
+        return;
+      }
       if (replaced.has(name)) {
         res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
-          'Content-Security-Policy': CSP, 'Cache-Control': 'no-cache' });
+          'Content-Security-Policy': policy, 'Cache-Control': 'no-cache', ...shared });
         res.end(replaced.get(name));
         return;
       }
       const file = path.join(site, name);
       if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        res.writeHead(404, { 'Content-Security-Policy': CSP }).end('not found');
+        res.writeHead(404, { 'Content-Security-Policy': policy }).end('not found');
         return;
       }
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
-        'Content-Security-Policy': CSP, 'Cache-Control': 'no-cache' });
+        'Content-Security-Policy': policy, 'Cache-Control': 'no-cache', ...shared });
       res.end(fs.readFileSync(file));
     });
     server.on('error', reject);

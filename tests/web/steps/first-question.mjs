@@ -1,11 +1,24 @@
 // The page loads and asks its first question, in colour, served with the strict policy.
-import { cpuOver } from '../lib/chromium.mjs';
 import { equal } from '../lib/checks.mjs';
+import { cpuOver } from '../lib/chromium.mjs';
 import { checkPixels } from '../lib/pixels.mjs';
-import { CSP } from '../lib/server.mjs';
 import { BLACK, BLUE, BROWN, cell, GREEN, GREY, LIGHT_GREEN, RED, row, settle, waitForQuestion, WHITE,
   YELLOW } from '../lib/screen.mjs';
+import { CSP } from '../lib/server.mjs';
 import { shot } from '../lib/shots.mjs';
+
+// In the page: whether a script written into it runs (its report of the block is the test's
+// own, not one of the page's).
+async function inlineScriptRuns() {
+  const log = window.zarnipLog.violations, before = log.length;
+  const script = document.createElement('script');
+  script.textContent = 'window.zarnipInline = true;';
+  document.head.append(script);
+  await new Promise((r) => setTimeout(r, 100));
+  script.remove();
+  log.splice(before);
+  return window.zarnipInline === true;
+}
 
 export default {
   title: 'the page loads and asks its first question',
@@ -22,8 +35,12 @@ export default {
       await blank.close();
     }
     const headers = await tab.goto(ctx.server.url);
-    equal(headers['content-security-policy'], CSP, 'the server sends the strict policy');
     const s = await waitForQuestion(tab, 0);
+    // The page's own header where the engine shows the response, else the page fetches it again.
+    const policy = headers ? headers['content-security-policy']
+      : await tab.evaluate(async () => (await fetch(location.href, { cache: 'no-store' })).headers.get('content-security-policy'));
+    equal(policy, CSP, 'the server sends the strict policy');
+    equal(await tab.evaluate(inlineScriptRuns), false, 'the browser keeps to the policy: an inline script does not run');
     if (figures) {
       // From the start of the navigation to the first frame with a whole question.
       figures.load_to_first_question_ms = Math.round(await tab.evaluate(() => window.zarnipLog.firstQuestion));
@@ -36,11 +53,11 @@ export default {
     // headlight (a full block), the question band and the status lines, as the canvas has them.
     await checkPixels(tab, 'the first question in colour', { colours: [BLACK, BLUE, GREEN, RED, BROWN, GREY, LIGHT_GREEN, YELLOW, WHITE], blocks: true });
     await shot(tab, 'first-question');
-    if (tab.page) {
-      await tab.page.setViewportSize({ width: 1920, height: 1080 });
+    if (tab.resize) {
+      await tab.resize(1920, 1080);
       await settle(tab);
       await shot(tab, 'desktop-1920x1080');
-      await tab.page.setViewportSize({ width: 1280, height: 760 });
+      await tab.resize(1280, 760);
     }
   },
 };

@@ -1,8 +1,9 @@
 // Keys become the bytes a terminal sends; the keys the quiz does not use stay the browser's (their
 // default action is not prevented). Synthetic key events: they reach the page's handler but
 // never do the browser's own action.
-import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { inOwnBrowser, tabOf } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { waitForQuestion } from '../lib/screen.mjs';
 
 function pressAll() {
@@ -29,6 +30,7 @@ function pressAll() {
 export default {
   title: 'keys as a terminal sends them; reload, close, tab, zoom, tools and history stay the browser\'s',
   alone: true,
+  engines: chromiumOnly("Chromium only: a browser of its own (playwright); the keys are the page's own code"),
   async run(ctx) {
     await inOwnBrowser(ctx.session.launch, async (page) => {
       await page.goto(ctx.server.url);

@@ -10,7 +10,7 @@ import { shot } from '../lib/shots.mjs';
 
 // What the browser stored: the keys of the store, the program file's size and its record's
 // five bytes.
-function storedEntry(trailerSize) {
+export function storedEntry(trailerSize) {
   return new Promise((resolve) => {
     const open = indexedDB.open('/zarnip');
     open.onerror = () => resolve(null);
@@ -43,9 +43,11 @@ export function colouredCells(s) {
 }
 
 export default {
-  title: 'S N stores monochrome; a reload finds it kept',
+  title: 'S N stores monochrome; a reload and a new tab find it kept',
   async run(ctx) {
-    const { tab, game } = ctx;
+    const { tab } = ctx;
+    // Where the steps before were left out, the question the tab shows.
+    const game = ctx.game || (ctx.game = { asked: 0, correct: 0, screen: await settle(tab) });
     let s = game.screen;
     equal(cell(s, 1, 20).bg, BLUE, 'colour: the question area is blue');
     equal(cell(s, 65, 9).bg, RED, 'colour: the red lamp of the signal');
@@ -75,6 +77,14 @@ export default {
     equal(colouredCells(s), 0, 'after the reload: no coloured cell');
     await checkPixels(tab, 'after the reload, monochrome', { colours: [BLACK, WHITE], only: [BLACK, GREY, WHITE], blocks: true });
     await shot(tab, 'monochrome-after-reload');
+    // A second tab of the same browser reads the same storage.
+    const other = await ctx.session.newTab();
+    await other.goto(ctx.server.url);
+    const t = await waitForQuestion(other, 0);
+    equal(cell(t, 1, 20).bg, BLACK, 'in a new tab: the question area is black');
+    equal(colouredCells(t), 0, 'in a new tab: no coloured cell');
+    await shot(other, 'monochrome-new-tab');
+    await other.close();
     game.asked = 0;
     game.correct = 0;
     game.screen = s;

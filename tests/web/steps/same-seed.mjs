@@ -62,14 +62,18 @@ export default {
       await settle(tab);
       const link = await tab.evaluate(() => {
         const a = document.getElementById('share');
-        return { href: a.href, text: a.textContent, shown: !a.hidden && !document.getElementById('between').hidden };
+        const box = a.getBoundingClientRect();
+        return { href: a.href, text: a.textContent, shown: !a.hidden && !document.getElementById('between').hidden,
+          inView: box.top >= 0 && box.bottom <= document.documentElement.clientHeight };
       });
       equal(link.href, `${ctx.server.url}?seed=${SEED}`, 'the score box: the link to this quiz');
       check(link.shown && link.text.includes(link.href), `the score box shows the link (${JSON.stringify(link)})`);
+      check(link.inView, 'the score box: the link in the window, not a scroll away');
       await shot(tab, 'score-box-link');
       await tab.press('x');
       await waitForQuestion(tab, 0);
-      equal(await tab.evaluate(() => document.getElementById('between').hidden), true, 'a new quiz: the link goes');
+      equal(await tab.evaluate(() => [document.getElementById('between').hidden, window.scrollY]), [true, 0],
+        'a new quiz: the link goes, the console in view from its top');
 
       // A seed that names no quiz: the page says so, and a new quiz plays.
       await tab.goto(`${ctx.server.url}?seed=12x`);

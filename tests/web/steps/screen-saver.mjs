@@ -1,7 +1,7 @@
 // Waits 21 s on a question (the CPU measured while it waits), sees the saver (and its CPU),
 // wakes it with the digit that answers.
-import { cpuOver } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { cpuOver } from '../lib/chromium.mjs';
 import { cardSignature, row, score, sleep, waitFor, waitForQuestion } from '../lib/screen.mjs';
 import { shot } from '../lib/shots.mjs';
 
@@ -29,7 +29,9 @@ export default {
     }
     check(cardSignature(await tab.screen()) === card, 'nothing moves before 20 idle seconds');
     await sleep(Math.max(0, 21000 - (Date.now() - idleStart)));
-    s = await waitFor(tab, (x) => cardSignature(x) !== card, 'the screen saver', 5000);
+    // Up to 10 s more: an engine on a busy machine may take a while to draw the first frame.
+    s = await waitFor(tab, (x) => cardSignature(x) !== card, 'the screen saver', 10000);
+    console.log(`   the saver seen ${((Date.now() - idleStart) / 1000).toFixed(1)} s after the wait began`);
     check(row(s, 19, 2).trimEnd() === j.question, 'the question stays below the saver');
     await shot(tab, 'screen-saver');
     if (ctx.cdp) {

@@ -13,20 +13,22 @@ const pageFile = (name) => !/^(sw\.js|manifest\.webmanifest|icon.*)$|\.(gz|br)$/
 export default {
   title: 'the page',
   async run(ctx) {
-    const { tab, server, figures } = ctx;
-    equal(ctx.errors, [], 'no script errors');
+    const { tab, server } = ctx;
+    const { errors, requests } = await tab.log();
+    equal(errors, [], 'no script errors');
     // A key ends the wait it comes in at once, not at the wait's deadline (the key reader looks
     // at the clock once a second, the saver's pauses last up to three).
     const latencies = [...ctx.latencies, ...await tab.evaluate(() => window.zarnipLog.latencies)];
     latencies.sort((a, b) => a - b);
-    figures.key_to_frame_ms = {
+    if (!check(latencies.length > 0, 'keys were timed')) return;
+    const keys = {
       keys: latencies.length,
       median: Number(latencies[latencies.length >> 1].toFixed(1)),
       max: Number(latencies[latencies.length - 1].toFixed(1)),
     };
-    console.log(`   key to the next frame: ${JSON.stringify(figures.key_to_frame_ms)}`);
-    check(figures.key_to_frame_ms.max < 250, `every key is taken at once (the slowest after ${figures.key_to_frame_ms.max} ms)`);
-    const requests = ctx.requests;
+    if (ctx.figures) ctx.figures.key_to_frame_ms = keys;
+    console.log(`   key to the next frame: ${JSON.stringify(keys)}`);
+    check(keys.max < 250, `every key is taken at once (the slowest after ${keys.max} ms)`);
     equal(requests.filter((u) => !u.startsWith(server.url) && !/^(data|about):/.test(u)), [],
       'the page asks no other host');
     const asked = new Set(requests.map((u) => u.slice(server.url.length) || 'index.html'));

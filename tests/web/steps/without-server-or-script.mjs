@@ -3,12 +3,14 @@ import path from 'node:path';
 
 import { chromium, tabOf } from '../lib/chromium.mjs';
 import { check, equal } from '../lib/checks.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { site } from '../lib/paths.mjs';
 import { shot } from '../lib/shots.mjs';
 
 export default {
   title: 'opened as a file, or without JavaScript, the page says what to do',
   alone: true,
+  engines: chromiumOnly('Chromium only: JavaScript turned off for a page (playwright)'),
   async run(ctx) {
     const browser = await chromium.launch(ctx.session.launch);
     try {

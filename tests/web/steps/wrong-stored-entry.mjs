@@ -1,61 +1,52 @@
-// A stored entry of the wrong kind where the program file belongs (a directory, a file of the
-// wrong size, one of the right size without the trailer) is replaced with the shipped file: the
-// quiz plays and S stores the setting, no message A.
-import fs from 'node:fs';
-
-import { chromium, tabOf, VIEWPORT } from '../lib/chromium.mjs';
+// A stored entry the program file cannot be made of where it belongs (a directory, a file too
+// short or without the trailer, a colour byte that is no Boolean, a read-only file, a file
+// without contents, a link, a FIFO) is replaced with the shipped file at once: the store holds
+// the shipped file after the first question, S stores the setting with no message A, and a
+// reload keeps it.
+import { chromium, probedTab } from '../lib/chromium.mjs';
+import { chromiumOnly } from '../lib/engines.mjs';
 import { check, equal } from '../lib/checks.mjs';
-import { trailer } from '../lib/paths.mjs';
-import { probeScript } from '../lib/probe.mjs';
-import { BLACK, cell, MESSAGE_A, questionShown, row, settle, waitFor, waitForQuestion } from '../lib/screen.mjs';
+import { waitForQuestion } from '../lib/screen.mjs';
+import { COLOUR_AT, PROGRAM_KEY, configure, shipped, shows, stored, storedSetting, storeEntry } from '../lib/storage.mjs';
 
-// Puts entry where the browser file system keeps the program file, as an earlier visit would
-// have left it.
-function storeEntry(entry) {
-  return new Promise((resolve, reject) => {
-    const open = indexedDB.open('/zarnip', 21);
-    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const value = { timestamp: new Date(), mode: entry.mode };
-      if (entry.contents) value.contents = new Uint8Array(entry.contents);
-      const tx = open.result.transaction('FILE_DATA', 'readwrite');
-      tx.objectStore('FILE_DATA').put(value, '/zarnip/zarnip');
-      tx.oncomplete = () => { open.result.close(); resolve(); };
-      tx.onerror = () => reject(tx.error);
-    };
-  });
-}
+const FILE = 0o100644;
+const notBoolean = Buffer.from(shipped);
+notBoolean[COLOUR_AT] = 7;
+const CASES = [
+  ['a directory', { mode: 0o40755 }],
+  ['a file of the wrong size', { mode: FILE, contents: [1, 2, 3] }],
+  ['a file without the trailer', { mode: FILE, contents: new Array(shipped.length).fill(0xFF) }],
+  ['a colour byte that is no Boolean', { mode: FILE, contents: [...notBoolean] }],
+  ['a read-only file (mode 0444)', { mode: 0o100444, contents: [...shipped] }],
+  ['a file whose contents are null', { mode: FILE, contents: null }],
+  ['a symbolic link', { mode: 0o120777 }],
+  ['a FIFO', { mode: 0o10644 }],
+];
 
 export default {
-  title: 'a stored entry of the wrong kind is replaced with the shipped file',
+  title: 'each of 8 kinds of damaged stored entry is replaced with the shipped file',
   alone: true,
+  engines: chromiumOnly('Chromium only: fresh storage for each case (playwright contexts)'),
   async run(ctx) {
     const url = ctx.server.url;
-    const size = fs.statSync(trailer).size;
-    const cases = [
-      { name: 'a directory', entry: { mode: 0o40755 } },
-      { name: 'a file of the wrong size', entry: { mode: 0o100755, contents: [1, 2, 3] } },
-      { name: 'a file without the trailer', entry: { mode: 0o100755, contents: new Array(size).fill(0xFF) } },
-    ];
     const browser = await chromium.launch(ctx.session.launch);
     try {
-      for (const c of cases) {
-        const context = await browser.newContext({ viewport: VIEWPORT });
-        await context.addInitScript({ content: probeScript });
-        const page = await context.newPage();
-        const tab = tabOf(page);
+      for (const [name, entry] of CASES) {
+        const { context, tab } = await probedTab(browser);
+        const page = tab.page;
         await page.goto(`${url}not-here`);  // the site's origin, without the program
-        await page.evaluate(storeEntry, c.entry);
+        await page.evaluate(storeEntry, { key: PROGRAM_KEY, entry });
         await page.goto(url);
-        await waitForQuestion(tab, 0);
-        await tab.press('S');
-        await waitFor(tab, (x) => row(x, 14, 30, 39) === 'Color? Y/N', 'the configuration screen');
-        await tab.press('N');
-        await waitFor(tab, (x) => (questionShown(x) && !row(x, 12).includes('KELVO')) || x.text.join('').includes(MESSAGE_A), 'the quiz back');
-        const s = await settle(tab);
-        check(!s.text.join('').includes(MESSAGE_A), `${c.name}: no message A`);
-        equal(cell(s, 1, 20).bg, BLACK, `${c.name}: monochrome stored`);
+        equal(shows(await waitForQuestion(tab, 0)), 'colour', `${name}: the shipped setting`);
+        const found = await stored(tab);
+        equal(found && found.keys, [PROGRAM_KEY], `${name}: the store holds the program file alone`);
+        equal(found && found.file && found.file.mode, FILE, `${name}: a plain file, readable and writable`);
+        equal(storedSetting(found), 'colour', `${name}: the store holds the shipped file before any S`);
+        const got = await configure(tab, 'N');
+        check(!got.messageA, `${name}: no message A`);
+        equal(shows(got.screen), 'monochrome', `${name}: monochrome shown`);
+        await page.reload();
+        equal(shows(await waitForQuestion(tab, 0)), 'monochrome', `${name}: monochrome after a reload`);
         await context.close();
       }
     } finally {
