@@ -4,6 +4,8 @@
 option(ZARNIP_WERROR "Treat compiler warnings as errors (CI builds with it)" OFF)
 option(ZARNIP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZARNIP_FUZZ "Build the libFuzzer targets (clang; implies the sanitizers)" OFF)
+option(ZARNIP_STATIC_RUNTIME
+  "Link the quiz and its launcher with the C++ runtime inside them (a faster start)" ON)
 option(ZARNIP_TIDY "Run clang-tidy (.clang-tidy) on every file of src/ and tools/ as it compiles" OFF)
 
 if(ZARNIP_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -62,6 +64,18 @@ endfunction()
 # the others ship their programs stripped. (A generator expression: the configuration is known
 # at build time.)
 set(ZARNIP_KEEP_SYMBOLS $<OR:$<CONFIG:Debug>,$<BOOL:${ZARNIP_SANITIZE}>,$<BOOL:${ZARNIP_FUZZ}>>)
+
+# Links a program with the C++ runtime inside it (ZARNIP_STATIC_RUNTIME). Loading and
+# relocating the shared libstdc++, libgcc_s and libm was most of a start: exec to the first frame
+# takes about 0.7 ms less (scripts/measure-startup.py), and the program keeps only the parts it
+# uses (about 95 KB more). A build that wants the shared runtime (a distribution's, for its
+# security updates) turns the option off. The sanitizers bring their own runtime and keep the
+# shared one.
+function(zarnip_static_runtime target)
+  if(ZARNIP_STATIC_RUNTIME AND NOT EMSCRIPTEN AND NOT ZARNIP_SANITIZE AND NOT ZARNIP_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+  endif()
+endfunction()
 
 # Strips a linked program before anything is appended to it (cmake/strip_program.cmake), its
 # debug information kept beside it; nothing where the build keeps symbols.

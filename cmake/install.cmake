@@ -18,6 +18,7 @@ zarnip_target_options(zarnip_user_copy)
 add_executable(zarnip_launcher tools/launcher/launcher_main.cpp)
 target_link_libraries(zarnip_launcher PRIVATE zarnip_runtime zarnip_user_copy)
 zarnip_target_options(zarnip_launcher)
+zarnip_static_runtime(zarnip_launcher)
 target_compile_definitions(zarnip_launcher PRIVATE
   ZARNIP_PROGRAM_FROM_BIN="${ZARNIP_PROGRAM_FROM_BIN}")
 set_target_properties(zarnip_launcher PROPERTIES

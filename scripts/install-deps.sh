@@ -6,7 +6,8 @@
 #                                    man page check), clang, clang-tidy and clang-format 14, dpkg-dev
 #                                    and debhelper (the Debian packages), GNU screen and tmux (the colours
 #                                    inside a terminal multiplexer), lintian, desktop-file-utils
-#                                    and appstream (the package's checkers)
+#                                    and appstream (the package's checkers), strace (the
+#                                    system calls scripts/measure-startup.py counts)
 #   scripts/install-deps.sh pictures what scripts/render-screens.py needs: python3-pyte,
 #                                    python3-pil, fonts-dejavu-core
 #   scripts/install-deps.sh graph    graphviz, whose dot draws the layers' graph (README)
@@ -22,7 +23,7 @@ set -euo pipefail
 
 build_packages=(g++ cmake make)
 test_packages=(libgtest-dev ncurses-bin python3-pyte groff-base clang-14 clang-tidy-14 clang-format-14 dpkg-dev debhelper
-  screen tmux lintian desktop-file-utils appstream)
+  screen tmux lintian desktop-file-utils appstream strace)
 web_packages=(emscripten console-data chromium fonts-dejavu-core firefox-esr webkit2gtk-driver xvfb npm
   brotli)
 case "${1:-}" in

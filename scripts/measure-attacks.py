@@ -19,13 +19,16 @@ import json
 import os
 import pwd
 import random
+import resource
 import shutil
+import signal
 import stat
 import statistics
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
@@ -84,16 +87,23 @@ class Install:
             os.setgid(self.gid)
             os.setuid(self.uid)
 
-    def run(self, as_player=True, cwd=None, **env):
-        """The launcher without a terminal: the quiz it starts says it needs one and ends."""
+    def run(self, as_player=True, cwd=None, file_size_limit=None, **env):
+        """The launcher without a terminal: the quiz it starts says it needs one and ends. With
+        file_size_limit, no file it writes may grow past that many bytes (a full disk)."""
         full = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
         full.update({k: v for k, v in env.items() if v is not None})
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if key in os.environ:
                 full[key] = os.environ[key]
+        def start():
+            if file_size_limit is not None:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past it fails instead
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+            if as_player:
+                self.become()
         p = subprocess.Popen([self.launcher], env=full, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                             cwd=cwd or self.root, preexec_fn=self.become if as_player else None)
+                             cwd=cwd or self.root, preexec_fn=start)
         timer = threading.Timer(60, p.kill)
         timer.start()
         err = p.stderr.read()
@@ -355,9 +365,9 @@ def relative_home(inst, target):
     yield None, code == 1 and not os.path.exists(os.path.join(where, "rel"))
 
 
-def huge_version(inst, target):
+def huge_record(inst, target):
     home, data, copy, ok = inst.first_run()
-    with open(os.path.join(data, "version"), "wb") as f:
+    with open(os.path.join(data, "verified"), "wb") as f:
         f.truncate(3 << 30)
     ok = ok and inst.repaired(home, copy, target.trailer)
     yield None, ok and inst.resident_mb < 256, inst.resident_mb
@@ -378,7 +388,7 @@ def stale(inst, target):
     if os.getuid() == 0:
         inst.own(data)
     yield None, ok and inst.repaired(home, copy, target.trailer) and \
-        sorted(os.listdir(data)) == ["version", "zarnip"]
+        set(os.listdir(data)) - {"verified"} == {"zarnip"}
 
 
 def rebuild(inst, target):
@@ -396,6 +406,123 @@ def rebuild(inst, target):
         yield None, ok and inst.repaired(home, copy, target.trailer)
     finally:
         write(inst.installed, original)
+
+
+# What the launcher keeps and says: intact copies it will not run, a copy cut after a start
+# that recorded it, a directory at the copy's name, the copy last verified played, escaped
+# messages, damage after a recorded start.
+
+def store_monochrome(copy, trailer):
+    b = bytearray(read(copy))
+    b[-trailer] = 0
+    write(copy, bytes(b))
+
+
+def untrusted_copies(inst, target):
+    """Intact copies it will not run: replaced, the monochrome setting kept where one byte of
+    the old file can be read, never through a link."""
+    def second_name(copy):
+        os.link(copy, copy + ".second")
+
+    def linked(copy):
+        os.rename(copy, copy + ".elsewhere")
+        os.symlink(copy + ".elsewhere", copy)
+
+    kinds = [("a second name", second_name, 0), ("mode 000", lambda c: os.chmod(c, 0), 0),
+             ("a link to it", linked, 1)]
+    if os.getuid() == 0:
+        kinds.append(("root's", lambda c: os.chown(c, 0, 0), 0))
+    for name, change, want in kinds:
+        home, data, copy, ok = inst.first_run()
+        store_monochrome(copy, target.trailer)
+        inst.own(data)
+        change(copy)
+        yield name, ok and inst.repaired(home, copy, target.trailer) and \
+            read(copy)[-target.trailer] == want
+
+
+def recorded_run(inst):
+    """A first run, then one that compares and records the copy as verified."""
+    home, data, copy, ok = inst.first_run()
+    time.sleep(0.2)  # files changed within 0.1 s of a start are not recorded
+    code, err = inst.run(HOME=home)
+    return home, data, copy, ok and inst.played(code, err) and \
+        os.path.exists(os.path.join(data, "verified"))
+
+
+def cut_by_one(inst, target):
+    """A monochrome copy cut by its last byte after a start that recorded it: renewed in the
+    installed program's colour, not in the byte that now stands where the setting was."""
+    home, data, copy, ok = recorded_run(inst)
+    store_monochrome(copy, target.trailer)
+    write(copy, read(copy)[:-1])
+    inst.own(data)
+    yield None, ok and inst.repaired(home, copy, target.trailer) and \
+        read(copy)[-target.trailer] == read(inst.installed)[-target.trailer]
+
+
+def directory_at_copy(inst, target):
+    home = inst.fresh_home()
+    data = os.path.join(home, ".local", "share", "zarnip")
+    os.makedirs(os.path.join(data, "zarnip"))
+    os.chmod(data, 0o700)
+    inst.own(os.path.join(home, ".local"))
+    code, err = inst.run(HOME=home)
+    yield None, code == 1 and "zarnip is a directory" in err
+
+
+def verified_copy_plays(inst, target):
+    """The installed program unreadable (0711, as another user) or gone, or the renewal cannot
+    be written (files limited to 1000 bytes, as on a full disk): the copy last verified plays,
+    saying why."""
+    losses = [("gone", lambda: os.rename(inst.installed, inst.installed + ".away"),
+               lambda: os.rename(inst.installed + ".away", inst.installed), {})]
+    if os.getuid() == 0:
+        losses.append(("0711", lambda: os.chmod(inst.installed, 0o711),
+                       lambda: os.chmod(inst.installed, 0o755), {}))
+    original = read(inst.installed)
+    renewed = original[:-1] + bytes([original[-1] ^ 1])  # new data, as an upgrade brings
+    losses.append(("a full disk", lambda: write(inst.installed, renewed),
+                   lambda: write(inst.installed, original), {"file_size_limit": 1000}))
+    for name, take, give, limit in losses:
+        home, data, copy, ok = recorded_run(inst)
+        before = read(copy)
+        take()
+        try:
+            code, err = inst.run(HOME=home, **limit)
+        finally:
+            give()
+        yield name, ok and inst.played(code, err) and "playing your copy" in err and \
+            read(copy) == before
+
+
+def escaped_messages(inst, target):
+    """HOME and XDG_DATA_HOME with control bytes: the messages show them escaped."""
+    code, err = inst.run(HOME="rel\x1b[2J\x07")
+    yield "HOME", code == 1 and "rel\\x1b[2J\\x07" in err and "\x1b" not in err
+    locked = tempfile.mkdtemp(dir=inst.root)
+    where = os.path.join(locked, "data\x1b]0;title\x07")
+    os.chmod(locked, 0o555)
+    code, err = inst.run(HOME=inst.fresh_home(), XDG_DATA_HOME=where)
+    yield "XDG_DATA_HOME", code == 1 and "data\\x1b]0;title\\x07" in err and "\x1b" not in err
+
+
+def damaged_after_record(inst, target):
+    """The kinds of damage, each after a start that recorded the copy as verified; and a copy
+    changed with its modification time put back."""
+    def put_back(path):
+        st = os.stat(path)
+        b = bytearray(read(path))
+        b[100] ^= 0x55
+        write(path, bytes(b))
+        os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
+
+    for name, change in damage_kinds() + [("changed, its time put back", put_back)]:
+        home, data, copy, ok = recorded_run(inst)
+        change(copy)
+        if os.getuid() == 0:
+            inst.own(data)
+        yield name, ok and inst.repaired(home, copy, target.trailer)
 
 
 def swapped_program_trials(target):
@@ -536,11 +663,21 @@ ATTACKS = [
                  foreign_home,
                  note=lambda figures: None if os.getuid() == 0 else "not root: the caller with HOME=/"),
     launcher_row("a relative HOME: refused, nothing made", relative_home),
-    launcher_row("a version file of 3 GiB, played in under 256 MB", huge_version,
+    launcher_row("a record of 3 GiB beside the copy, played in under 256 MB", huge_record,
                  note=lambda figures: "largest run: %d MB resident" % max(figures) if figures else None),
     launcher_row("ten kinds of damage to the copy, repaired", damaged),
-    launcher_row("the temporary copy of a killed first run", stale),
+    launcher_row("ten kinds of damage and a change with its time put back, each after a start "
+                 "that recorded the copy: repaired", damaged_after_record),
+    launcher_row("the temporary copy of a killed first run (no version file either)", stale),
     launcher_row("a rebuild under the same version reaches the player", rebuild),
+    launcher_row("an intact copy it will not run (a second name, mode 000, root's; a link): "
+                 "replaced, monochrome kept (not through the link)", untrusted_copies),
+    launcher_row("a monochrome copy cut by its last byte after a recorded start: the installed "
+                 "setting, not the byte now there", cut_by_one),
+    launcher_row("a directory at the copy's name: refused, saying so", directory_at_copy),
+    launcher_row("the installed program gone or unreadable (0711), a renewal on a full disk: the "
+                 "verified copy plays, saying why", verified_copy_plays),
+    launcher_row("HOME and XDG_DATA_HOME with escape bytes: shown escaped", escaped_messages),
     Attack("bash put at the program's path after start-up, then S: message A, bash untouched",
            swapped_program_trials),
     Attack("two quizzes on one file, each saving in turn: every choice stored, no message A",

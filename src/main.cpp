@@ -1,6 +1,6 @@
 // Zarnip, a Boston transit quiz for an 80 x 25 terminal.
 #include <cstdint>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +97,12 @@ Options read_options(int argc, char* argv[]) {
   return options;
 }
 
+// Writes text to out and flushes it; false when it did not all go. Through stdio, not the
+// streams: a program linked with the C++ runtime inside it would carry their locale machinery.
+bool say(std::FILE* out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
 }  // namespace
 
 // Checks the terminal before touching it, then runs the quiz on it.
@@ -104,16 +110,15 @@ int main(int argc, char* argv[]) {
   const Options options = read_options(argc, argv);
   if (options.reply) {
     if (options.code != 0) {
-      std::cerr << *options.reply;
+      say(stderr, *options.reply);
       return options.code;
     }
-    std::cout << *options.reply << std::flush;
-    return std::cout ? 0 : 1;
+    return say(stdout, *options.reply) ? 0 : 1;
   }
   ScreenSize size;
   const TerminalFit fit = terminal_fit(size);
   if (fit == TerminalFit::not_a_terminal) {
-    std::cerr << "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n";
+    say(stderr, "Zarnip has to be run in a terminal of at least 80 x 25 characters.\n");
     return 0;
   }
   start_guard();  // from here on the terminal comes back from any end
@@ -135,7 +140,7 @@ int main(int argc, char* argv[]) {
   terminal.restore();
   // Message A stood on the screen; with the terminal back, say which file and why.
   if (!p->colour_file.fault.empty())
-    std::cerr << "zarnip: cannot keep the colour setting in " << p->transit.exe_name << ": "
-              << p->colour_file.fault << ".\n";
+    say(stderr, "zarnip: cannot keep the colour setting in " + p->transit.exe_name + ": " +
+                    p->colour_file.fault + ".\n");
   return code;
 }

@@ -43,9 +43,9 @@ std::string why_not_writable(const std::string& path) {
 
 // Opens the executable for update, measures it and moves to the record; false on a failure,
 // with why in fault.
-bool open_at_record(ByteFile& f, const std::string& exe_name, int32_t& exe_size,
-                    std::string& fault) {
-  if (file_open_update(f, exe_name) != 0) {
+bool open_at_record(ByteFile& f, const std::string& exe_name, int32_t& exe_size, std::string& fault,
+                    const ByteFile* shared = nullptr) {
+  if (file_open_update(f, exe_name, shared) != 0) {
     fault = why_not_writable(exe_name);
     return false;
   }
@@ -70,10 +70,10 @@ RecordFault finish(ByteFile& f, bool transferred, ColourFile& file) {
 }  // namespace
 
 RecordFault read_colour_record(const std::string& exe_name, int32_t& exe_size, config_record& rec,
-                               ColourFile& file) {
+                               ColourFile& file, const ByteFile* shared) {
   ByteFile f;
   uint8_t bytes[trailer::config_size];
-  bool read = open_at_record(f, exe_name, exe_size, file.fault);
+  bool read = open_at_record(f, exe_name, exe_size, file.fault, shared);
   if (read && file_read_exact(f, bytes, sizeof bytes) != 0) {
     file.fault = "cannot read the quiz's data in it";
     read = false;

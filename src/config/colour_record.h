@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/config_writer.h"
+#include "transit/byte_file.h"
 #include "transit/trailer_layout.h"
 
 // How a transfer of the record ended: a step on the executable failed (the screen says "Could
@@ -18,9 +19,10 @@ struct ColourFile {
 };
 
 // Reads the five bytes at exe_size - 44,955 of the executable into rec; exe_size is measured
-// on the way, and the file read becomes file.loaded.
+// on the way, and the file read becomes file.loaded. Through `shared` while it is open (see
+// file_open_read).
 RecordFault read_colour_record(const std::string& exe_name, int32_t& exe_size, config_record& rec,
-                               ColourFile& file);
+                               ColourFile& file, const ByteFile* shared = nullptr);
 // Opens and measures the executable as for reading, then writes rec by replacing the file, if
 // the file at exe_name is still file.loaded.
 RecordFault store_colour_record(const std::string& exe_name, int32_t& exe_size,

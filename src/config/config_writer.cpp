@@ -1,5 +1,6 @@
 #include "config/config_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #if __has_include(<linux/fs.h>)
 #include <linux/fs.h>  // file flags; the browser's file system has none
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -322,10 +322,18 @@ uint16_t write_config(const std::string& path, const config_record& r, const Loa
 void remove_stale_copies(const std::string& path) {
   const std::string dir = directory_of(path);
   const std::string prefix = copy_prefix(base_name(path));
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+  // Read through the C library: std::filesystem would bring its locale machinery into a program
+  // that carries the C++ runtime inside it.
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(listing)) {
+    const std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      names.push_back(name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : names) {
     const std::string full = dir + "/" + name;
     const FileDescriptor fd(::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd) continue;

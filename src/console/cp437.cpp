@@ -1,9 +1,8 @@
 #include "console/cp437.h"
 
-#include <langinfo.h>
-
 #include <array>
-#include <clocale>
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -100,15 +99,16 @@ void append_cp437_glyph(std::string& out, uint8_t code, bool utf8) {
 }
 
 bool locale_is_utf8() {
-  // Asks what the environment's locale would be, then puts the program's own back: nothing else
-  // in the program depends on the locale.
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "")) {
-    const std::string_view codeset = nl_langinfo(CODESET);
-    utf8 = codeset == "UTF-8" || codeset == "utf8";
+  // The character set the environment names, as tmux reads it: the first of LC_ALL, LC_CTYPE
+  // and LANG that is set and not empty. Loading the locale to ask the C library instead took a
+  // tenth of the start, and said no for a UTF-8 locale that is not installed, where the terminal
+  // still shows UTF-8.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string set = value;
+    for (char& ch : set) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return set.find("utf-8") != std::string::npos || set.find("utf8") != std::string::npos;
   }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
+  return false;
 }

@@ -9,7 +9,8 @@ bool subway_car_color(Program& p) {
   Console& c = p.console;
   Transit& t = p.transit;
   remove_stale_copies(t.exe_name);  // left by a colour write that was killed
-  stop_on_fault(c, read_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file));
+  stop_on_fault(
+      c, read_colour_record(t.exe_name, t.exe_size, p.config_rec, p.colour_file, &t.executable));
   // Any byte but 0 counts as true, as a Boolean test of the byte does.
   p.palette.color = decide_colour(p.config_rec.color != 0, c.platform->monochrome());
   set_palette(p.palette, p.palette.color);

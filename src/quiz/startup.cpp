@@ -52,6 +52,15 @@ void Initvemo(Program& p) {
   p.exit.save_exit_proc = p.exit.exit_proc;
   p.exit.exit_proc = Myexit;
 
+  // One handle on the executable serves every block read from here to the end of start-up; it
+  // goes to extra_bus_file, or closes, however start-up ends. Should it not open, each step opens
+  // the file itself and meets the failure there.
+  file_open_read(t.executable, t.exe_name);
+  const struct HandOver {
+    Transit& t;
+    ~HandOver() { file_hand_over(t.executable, t.extra_bus_file); }
+  } hand_over{t};
+
   p.palette.color = false;
   p.palette.color = subway_car_color(p);
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -61,26 +60,27 @@ std::optional<std::string> read_open_file(int fd, size_t max_bytes) {
     errno = EFBIG;
     return std::nullopt;
   }
+  // The size the file has: one buffer of it, filled once. Only a file that grows while it is
+  // read makes the buffer grow, a step at a time, up to one byte past the bound.
   std::string bytes(static_cast<size_t>(st.st_size), '\0');
   size_t got = 0;
-  // One byte more than the bound tells a file that grew past it while it was read.
+  char probe[4096];
   for (;;) {
-    if (got == bytes.size()) {
-      if (got > max_bytes) {
-        errno = EFBIG;
-        return std::nullopt;
-      }
-      bytes.resize(std::min(max_bytes + 1, std::max<size_t>(got * 2, got + 4096)));
-    }
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    const bool at_size = got == bytes.size();
+    char* into = at_size ? probe : bytes.data() + got;
+    const size_t room = at_size ? sizeof probe : bytes.size() - got;
+    const ssize_t n = ::read(fd, into, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
+    if (at_size) {
+      if (got + static_cast<size_t>(n) > max_bytes) {
+        errno = EFBIG;
+        return std::nullopt;
+      }
+      bytes.append(probe, static_cast<size_t>(n));
+    }
     got += static_cast<size_t>(n);
-  }
-  if (got > max_bytes) {
-    errno = EFBIG;
-    return std::nullopt;
   }
   bytes.resize(got);
   return bytes;

@@ -17,14 +17,8 @@ std::string colour_parameters(ColourTier tier, int colour, bool background) {
       return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.r) + ';' +
              std::to_string(c.g) + ';' + std::to_string(c.b);
     }
-    case ColourTier::xterm256: {
-      static const auto index = [] {
-        std::array<int, 16> t{};
-        for (int i = 0; i < 16; ++i) t[i] = xterm256_of(i);
-        return t;
-      }();
-      return std::string(background ? "48;5;" : "38;5;") + std::to_string(index[colour & 15]);
-    }
+    case ColourTier::xterm256:
+      return std::string(background ? "48;5;" : "38;5;") + std::to_string(xterm256_of(colour));
     case ColourTier::basic16:
     case ColourTier::mono:
       break;

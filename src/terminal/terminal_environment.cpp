@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "console/colour_tier.h"
 #include "console/cp437.h"
@@ -76,6 +78,16 @@ MachineCapabilities terminal_capabilities() {
 }
 
 std::string running_executable(const std::string& argv0) {
+  // The link's text is already the file's real path: one read, where resolving it part by part
+  // asks for every directory on the way. Only a file gone since (the text then ends in
+  // " (deleted)") is resolved the long way, which finds no such file.
+  char link[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", link, sizeof link);
+  if (n > 0 && static_cast<size_t>(n) < sizeof link && link[0] == '/') {
+    std::string path(link, static_cast<size_t>(n));
+    constexpr std::string_view gone = " (deleted)";
+    if (!path.ends_with(gone)) return path;
+  }
   char* real = realpath("/proc/self/exe", nullptr);
   std::string path = real ? std::string(real) : argv0;
   std::free(real);

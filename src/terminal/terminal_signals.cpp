@@ -122,16 +122,20 @@ void on_fatal_signal(int signo) {
   raise(signo);
 }
 
-// Installs handler for signo unless the signal was set to be ignored or handled elsewhere.
+// Installs handler for signo unless the signal was set to be ignored or handled elsewhere: one
+// call sets it and gives the handler found, which goes back in the rare case it was not the
+// default. The caller blocks every signal meanwhile, so none meets the handler set in passing.
 void install(int signo, void (*handler)(int), int flags) {
-  struct sigaction previous {};
-  if (sigaction(signo, nullptr, &previous) < 0) return;
-  if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_DFL) return;
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
-  if (sigaction(signo, &sa, nullptr) == 0) installed[installed_count++] = {signo, previous};
+  struct sigaction previous {};
+  if (sigaction(signo, &sa, &previous) < 0) return;
+  if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_DFL)
+    sigaction(signo, &previous, nullptr);
+  else
+    installed[installed_count++] = {signo, previous};
 }
 
 }  // namespace
@@ -186,6 +190,9 @@ void install_signal_handlers(bool restartable_stops) {
   shared.stop_signal = 0;
   shared.resized = 0;
   shared.continued = 0;
+  sigset_t all, before;
+  sigfillset(&all);
+  const bool blocked = sigprocmask(SIG_BLOCK, &all, &before) == 0;
   for (int s : stop_signals) install(s, on_stop_signal, restartable_stops ? SA_RESTART : 0);
   install(SIGWINCH, on_resize, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);
@@ -196,6 +203,7 @@ void install_signal_handlers(bool restartable_stops) {
     if (ends_by_default(s) && s != SIGKILL &&
         !std::count(std::begin(stop_signals), std::end(stop_signals), s))
       install(s, on_fatal_signal, SA_RESETHAND);
+  if (blocked) sigprocmask(SIG_SETMASK, &before, nullptr);  // what came meanwhile arrives now
   static const bool at_exit_registered = std::atexit(put_terminal_back_at_exit) == 0;
   (void)at_exit_registered;
 }

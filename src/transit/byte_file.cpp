@@ -47,17 +47,21 @@ void release(int fd) {
 
 }  // namespace
 
-ByteFile::ByteFile(ByteFile&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+ByteFile::ByteFile(ByteFile&& other) noexcept
+    : fd(std::exchange(other.fd, -1)), borrowed(std::exchange(other.borrowed, false)) {}
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   if (this != &other) {
-    release(fd);
+    if (!borrowed) release(fd);
     fd = std::exchange(other.fd, -1);
+    borrowed = std::exchange(other.borrowed, false);
   }
   return *this;
 }
 
-ByteFile::~ByteFile() { release(fd); }
+ByteFile::~ByteFile() {
+  if (!borrowed) release(fd);
+}
 
 FileFault::FileFault(Hook hook) : outer_(std::exchange(current_fault(), std::move(hook))) {}
 
@@ -82,9 +86,14 @@ uint16_t io_result_of(int err, uint16_t otherwise) {
   }
 }
 
-uint16_t file_open_read(ByteFile& f, const std::string& path) {
+uint16_t file_open_read(ByteFile& f, const std::string& path, const ByteFile* shared) {
   if (f.fd >= 0) file_close(f);
   if (const uint16_t rc = injected(FileStep::open)) return rc;
+  if (shared && shared->fd >= 0) {
+    f.fd = shared->fd;
+    f.borrowed = true;
+    return 0;
+  }
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
@@ -93,8 +102,8 @@ uint16_t file_open_read(ByteFile& f, const std::string& path) {
   return 0;
 }
 
-uint16_t file_open_update(ByteFile& f, const std::string& path) {
-  if (const uint16_t rc = file_open_read(f, path)) return rc;
+uint16_t file_open_update(ByteFile& f, const std::string& path, const ByteFile* shared) {
+  if (const uint16_t rc = file_open_read(f, path, shared)) return rc;
   // The replacement happens beside the file itself, not beside a link to it.
   char resolved[PATH_MAX];
   const std::string real = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
@@ -153,9 +162,21 @@ uint16_t file_read_exact(ByteFile& f, void* buffer, int32_t count) {
   return got == count ? result_code::ok : result_code::disk_read_error;
 }
 
+void file_hand_over(ByteFile& shared, ByteFile& heir) {
+  if (heir.borrowed && heir.fd == shared.fd) {
+    heir.borrowed = false;
+    shared.fd = -1;
+  }
+  shared = ByteFile{};
+}
+
 uint16_t file_close(ByteFile& f) {
   if (f.fd < 0) return result_code::file_not_open;
   const uint16_t fault = injected(FileStep::close);
+  if (std::exchange(f.borrowed, false)) {
+    f.fd = -1;
+    return fault;
+  }
   const int rc = ::close(std::exchange(f.fd, -1));
   if (fault) return fault;
   return rc == 0 ? result_code::ok : result_code::disk_read_error;

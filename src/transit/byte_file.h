@@ -13,7 +13,8 @@ uint16_t io_result_of(int err, uint16_t otherwise);
 // whose owner is left by a stop, is never left open; file_close is the step whose result code
 // the program can check. It can be moved to another owner, never copied.
 struct ByteFile {
-  int fd = -1;  // -1: not open
+  int fd = -1;            // -1: not open
+  bool borrowed = false;  // fd belongs to the shared handle it was taken from (file_open_read)
 
   ByteFile() = default;
   ByteFile(ByteFile&& other) noexcept;
@@ -43,11 +44,16 @@ class FileFault {
   Hook outer_;
 };
 
-// Opens path for reading.
-uint16_t file_open_read(ByteFile& f, const std::string& path);
-// Opens path for reading and checks that both it and its directory may be written, which the
-// replacement of the file by write_config needs; otherwise access_denied.
-uint16_t file_open_update(ByteFile& f, const std::string& path);
+// Opens path for reading. While `shared` is open on that file (start-up's one handle on the
+// executable), the open takes its descriptor instead of opening again: a step all the same, but
+// no system call; closing f then lets go of the descriptor and `shared` keeps it.
+uint16_t file_open_read(ByteFile& f, const std::string& path, const ByteFile* shared = nullptr);
+// Opens path for reading as file_open_read does and checks that both it and its directory may
+// be written, which the replacement of the file by write_config needs; otherwise access_denied.
+uint16_t file_open_update(ByteFile& f, const std::string& path, const ByteFile* shared = nullptr);
+// Shared is done with: heir, when it holds shared's descriptor, keeps it as its own; otherwise
+// shared closes (not a step).
+void file_hand_over(ByteFile& shared, ByteFile& heir);
 uint16_t file_size(ByteFile& f, int32_t& size);
 uint16_t file_seek(ByteFile& f, int32_t position);
 uint16_t file_position(ByteFile& f, int32_t& position);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "transit/trailer_layout.h"
 
@@ -28,12 +29,16 @@ inline std::optional<uint8_t> stored_setting(std::string_view file) {
   return b;
 }
 
-// The new program file: fresh with the setting kept holds, where it holds one.
-inline std::string renew_program_file(std::string fresh, std::string_view kept) {
-  const auto setting = stored_setting(kept);
+// The new program file: fresh with setting in place, where there is one to keep.
+inline std::string with_setting(std::string fresh, std::optional<uint8_t> setting) {
   const auto at = setting_position(fresh.size());
   if (setting && at) fresh[*at] = static_cast<char>(*setting);
   return fresh;
+}
+
+// The new program file: fresh with the setting kept holds, where it holds one.
+inline std::string renew_program_file(std::string fresh, std::string_view kept) {
+  return with_setting(std::move(fresh), stored_setting(kept));
 }
 
 // True when file is fresh apart from its setting: nothing else to renew.

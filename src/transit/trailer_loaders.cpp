@@ -40,13 +40,14 @@ int32_t decode_records(const std::vector<uint8_t>& bytes, int32_t got, const tra
 // again at once; nothing reads it.
 bool executable_opens(const Transit& t) {
   ByteFile bus_array_file;
-  return file_open_read(bus_array_file, t.exe_name) == 0;
+  return file_open_read(bus_array_file, t.exe_name, &t.executable) == 0;
 }
 
 // The bus-stop records into bus_array, and exe_size measured again.
 void load_bus_stops(Transit& t, std::vector<uint8_t>& bytes) {
   ByteFile bus_array_read_file;
-  if (const uint16_t rc = file_open_read(bus_array_read_file, t.exe_name)) run_error(rc);
+  if (const uint16_t rc = file_open_read(bus_array_read_file, t.exe_name, &t.executable))
+    run_error(rc);
   if (const uint16_t rc = file_size(bus_array_read_file, t.exe_size)) run_error(rc);
   if (file_seek(bus_array_read_file,
                 trailer::block_position(t.exe_size, trailer::bus_stops_block)) != 0)
@@ -61,8 +62,8 @@ void load_bus_stops(Transit& t, std::vector<uint8_t>& bytes) {
 void load_bus_times(Transit& t, std::vector<uint8_t>& bytes) {
   ByteFile bstime_block;
   int32_t size = 0;
-  if (file_open_read(bstime_block, t.exe_name) != 0 || file_size(bstime_block, size) != 0 ||
-      size <= 0)
+  if (file_open_read(bstime_block, t.exe_name, &t.executable) != 0 ||
+      file_size(bstime_block, size) != 0 || size <= 0)
     return;
   if (file_seek(bstime_block, trailer::block_position(t.exe_size, trailer::bus_times_block)) != 0)
     halt(0);
@@ -75,7 +76,7 @@ void load_bus_times(Transit& t, std::vector<uint8_t>& bytes) {
 // The city data, which nothing reads after start-up.
 void load_city_data(Transit& t, std::vector<uint8_t>& bytes) {
   ByteFile cityblock;
-  if (file_open_read(cityblock, t.exe_name) != 0 ||
+  if (file_open_read(cityblock, t.exe_name, &t.executable) != 0 ||
       file_seek(cityblock, trailer::block_position(t.exe_size, trailer::city_block)) != 0)
     halt(0);
   const int32_t got = read_block(cityblock, trailer::city_block, bytes);
@@ -90,7 +91,8 @@ void load_points_index_key_to_array(Transit& t) {
   t.number_points_interest = 0;
   ByteFile glim;
   int32_t exesize = 0;
-  if (file_open_read(glim, t.exe_name) != 0 || file_size(glim, exesize) != 0) halt(0);
+  if (file_open_read(glim, t.exe_name, &t.executable) != 0 || file_size(glim, exesize) != 0)
+    halt(0);
 
   // The block runs to the end of the file, and it fits pointkeyarray (asserted above).
   if (file_seek(glim, trailer::block_position(exesize, trailer::points_index_block)) == 0) {
@@ -124,6 +126,6 @@ void load_route_data(Transit& t) {
   }
 
   // Opened here for the lookups, which reopen it each time; errors do not matter yet.
-  if (file_open_read(t.extra_bus_file, t.exe_name) == 0)
+  if (file_open_read(t.extra_bus_file, t.exe_name, &t.executable) == 0)
     file_seek(t.extra_bus_file, trailer::block_position(t.exe_size, trailer::extra_stops_block));
 }

@@ -32,6 +32,10 @@ struct Transit {
   newinterestrecordtype poi;
   extra_bus_record_type extra_bus_record;
 
+  // Open during start-up only: every handle start-up opens on the executable takes this one's
+  // descriptor, so the file is opened once for all the blocks read then (file_open_read).
+  ByteFile executable;
+
   // The handles kept on the executable (the loaders' handles are their own): the lookups reopen
   // them, and they stay open between lookups until the exit procedure closes them.
   ByteFile extra_bus_file;  // the extra stop names

@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from kit.checks import Checks, finish, run_tests  # noqa: E402
@@ -138,7 +139,7 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
             checks.true(read(copy) == read(installed), "first run: the copy is the installed program")
             st = os.stat(copy)
             checks.equal((st.st_uid, st.st_mode & 0o777), (player.uid, 0o755), "the copy's owner and mode")
-            checks.equal(read(os.path.join(player.data, "version")), b"1.01\n", "the copy's version")
+            checks.true(not os.path.exists(os.path.join(player.data, "version")), "no version file")
             t.send("S")
             t.wait_text("Color? Y/N", row=14, col=30)
             t.send("N")
@@ -157,8 +158,9 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
             t.send(ESC)
             checks.equal(t.wait_exit(), 0, "second run: exit code")
 
-        # 4. Upgrade: a copy made by an older version (its version 1.00, one of its unused
-        # configuration bytes different) is replaced by the installed 1.01, monochrome kept.
+        # 4. Upgrade: a copy made by an older version (one of its unused configuration bytes
+        # different, and the version file earlier launchers wrote beside it) is replaced by the
+        # installed 1.01, monochrome kept; the version file goes.
         old = bytearray(read(copy))
         old[-TRAILER + 1] ^= 1
         with open(copy, "wb") as f:
@@ -173,8 +175,7 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         want = bytearray(read(installed))
         want[-TRAILER] = 0
         checks.true(read(copy) == bytes(want), "after the upgrade: the installed program, colour byte kept")
-        checks.equal(read(os.path.join(player.data, "version")), b"1.01\n", "after the upgrade: version")
-        checks.equal(sorted(os.listdir(player.data)), ["version", "zarnip"], "nothing left behind")
+        checks.equal(own_files(player.data), ["zarnip"], "nothing left behind")
 
         # 5. Nowhere to keep a copy: a clear message and exit code 1.
         code, out, err = player.run(launcher, [], HOME=None)
@@ -186,6 +187,9 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         checks.equal(code, 1, "unwritable data directory: exit code")
         checks.true(("cannot create %s/zarnip" % locked) in err and "Permission denied" in err,
                     "unwritable data directory: message %r" % err)
+        code, out, err = player.run(launcher, [], HOME="rel\x1b[2J")
+        checks.true(code == 1 and "HOME is rel\\x1b[2J," in err and "\x1b" not in err,
+                    "a HOME with an escape byte, shown escaped: %r" % err)
 
         # 6. The uninstall takes every installed file and the folders the install made, not
         # the folders that were there before.
@@ -203,6 +207,11 @@ def test_the_installed_quiz_keeps_each_users_setting_in_their_own_copy(_):
         finish(checks)
     finally:
         shutil.rmtree(root, ignore_errors=True)
+
+
+def own_files(data):
+    """The files of the data directory but the launcher's record of what it verified."""
+    return sorted(name for name in os.listdir(data) if name != "verified")
 
 
 def own(path, player):
@@ -282,10 +291,10 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
             checks.equal(t.wait_exit(), 0, "first run: exit code")
         stored = [0]  # the setting the copy holds
 
-        def attack(what, change, kept=True):
+        def attack(what, change, kept=True, owned=True):
             """change, then a run: it plays the installed program, the setting kept or not."""
             change()
-            if os.getuid() == 0:
+            if os.getuid() == 0 and owned:
                 own(player.data, player)
             plays(what)
             checks.true(not os.path.exists(marker), what + ": nothing planted ran")
@@ -312,13 +321,24 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
         def stale():
             write(os.path.join(player.data, ".zarnip-Ab3dE9"), b"half a copy")
         attack("a temporary copy a killed run left", stale)
-        checks.equal(sorted(os.listdir(player.data)), ["version", "zarnip"],
-                     "the temporary copy went")
+        checks.equal(own_files(player.data), ["zarnip"], "the temporary copy went")
 
-        def huge_version():
-            with open(os.path.join(player.data, "version"), "wb") as f:
+        def huge_record():
+            with open(os.path.join(player.data, "verified"), "wb") as f:
                 f.truncate(3 << 30)
-        attack("a version file of 3 GiB", huge_version)
+        attack("a record of 3 GiB beside the copy", huge_record)
+
+        # Copies the launcher would not run, intact: their setting is read (one byte, never
+        # through a link) and kept.
+        attack("the copy with a second name", lambda: os.link(copy, os.path.join(root, "second")))
+        attack("the copy readable by nobody (mode 000)", lambda: os.chmod(copy, 0))
+        if os.getuid() == 0:
+            attack("the copy root's", lambda: os.chown(copy, 0, 0), owned=False)
+
+        def linked():
+            os.rename(copy, os.path.join(root, "elsewhere"))
+            os.symlink(os.path.join(root, "elsewhere"), copy)
+        attack("a link in the copy's place", linked, kept=False)
 
         # A rebuild under the same version: its build id differs.
         rebuilt = bytearray(read(installed))
@@ -328,9 +348,35 @@ def test_the_launcher_runs_only_a_copy_it_made(_):
         attack("a rebuild under the same version", lambda: write(installed, bytes(rebuilt)))
         attack("the copy cut short", lambda: write(copy, bytes(mono()[:len(mono()) // 2])),
                kept=None)
-        attack("the copy writable by others", lambda: os.chmod(copy, 0o777), kept=False)
+        attack("the copy writable by others", lambda: os.chmod(copy, 0o777))
         attack("a script planted in the copy's place", lambda: write(copy, planted.encode()),
                kept=False)
+
+        os.rename(copy, os.path.join(root, "played"))
+        os.mkdir(copy)
+        refused("a directory in the copy's place", "%s is a directory" % copy,
+                player.run(launcher)[::2])
+        os.rmdir(copy)
+        os.rename(os.path.join(root, "played"), copy)
+
+        # The installed program unreadable or gone: the copy last verified plays, and the
+        # player is told why. A start after a pause compares and records it first.
+        time.sleep(0.3)
+        plays("a start that records the copy as verified")
+        losses = [("the installed program gone", lambda: os.rename(installed, installed + ".away"),
+                   lambda: os.rename(installed + ".away", installed))]
+        if os.getuid() == 0:  # the player is then another user, who cannot read a 0711 file
+            losses.append(("the installed program unreadable (0711)",
+                           lambda: os.chmod(installed, 0o711), lambda: os.chmod(installed, 0o755)))
+        for what, take, give in losses:
+            take()
+            try:
+                code, _, err = player.run(launcher)
+                checks.true(code == 0 and "playing your copy %s" % copy in err
+                            and "has to be run in a terminal" in err,
+                            what + ": the copy played, saying why: %r" % err)
+            finally:
+                give()
         finish(checks)
     finally:
         shutil.rmtree(root, ignore_errors=True)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,16 +90,30 @@ TEST(Cp437Ascii, FramesWithoutUtf8SendOneByteAGlyph) {
 }
 
 TEST(Cp437Ascii, LocaleCharsetFromTheEnvironment) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::string keep = saved ? saved : "";
-  ::setenv("LC_ALL", "C", 1);
-  EXPECT_FALSE(locale_is_utf8());
-  ::setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_TRUE(locale_is_utf8());
-  if (saved)
-    ::setenv("LC_ALL", keep.c_str(), 1);
-  else
-    ::unsetenv("LC_ALL");
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::vector<std::optional<std::string>> kept;
+  for (const char* name : names) {
+    const char* v = std::getenv(name);
+    kept.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  struct Case {
+    const char *all, *ctype, *lang;
+    bool utf8;
+  };
+  for (const Case& c :
+       {Case{"C", "en_US.UTF-8", "en_US.UTF-8", false}, Case{"C.UTF-8", nullptr, nullptr, true},
+        Case{nullptr, nullptr, "de_DE.utf8", true},
+        Case{"", "", "en_GB.UTF-8", true},  // empty counts as unset
+        Case{nullptr, "en_US.ISO-8859-1", "en_US.UTF-8", false},
+        Case{nullptr, nullptr, nullptr, false}}) {
+    const char* values[] = {c.all, c.ctype, c.lang};
+    for (size_t i = 0; i < 3; ++i)
+      values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
+    EXPECT_EQ(locale_is_utf8(), c.utf8) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-")
+                                        << " " << (c.lang ? c.lang : "-");
+  }
+  for (size_t i = 0; i < 3; ++i)
+    kept[i] ? ::setenv(names[i], kept[i]->c_str(), 1) : ::unsetenv(names[i]);
 }
 
 }  // namespace

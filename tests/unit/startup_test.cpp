@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -212,6 +213,27 @@ TEST_F(StartupTest, TwoRunsDrawDifferentSequences) {
     second.push_back(Random(q.rng, 1000));
   }
   EXPECT_NE(first, second);
+}
+
+TEST_F(StartupTest, EveryBlockComesFromTheOneFileOpenedAtStartUp) {
+  FixtureExecutable f(contents);
+  TrailerContents others = contents;
+  others.bus_stops.resize(10);
+  FixtureExecutable other(others);
+  vp.exe_path = f.path();
+  // Another file is put at the path once start-up has opened it: opened again by name, the
+  // blocks would come from that one.
+  int opens = 0;
+  const FileFault swap([&](FileStep step, int32_t&) -> uint16_t {
+    if (step == FileStep::open && ++opens == 2) {
+      EXPECT_EQ(std::rename(other.path().c_str(), f.path().c_str()), 0);
+    }
+    return 0;
+  });
+  ASSERT_EQ(start(), "returned");
+  EXPECT_GT(opens, 2) << "every load is a step of its own";
+  EXPECT_EQ((*p.transit.bus_array)[824], contents.bus_stops[823]) << "the file opened first";
+  EXPECT_EQ(p.transit.extra_bus_file.borrowed, false) << "extra_bus_file holds it on its own";
 }
 
 // A given seed is the quiz's seed; a clock's seed is kept, and gives the same draws again.

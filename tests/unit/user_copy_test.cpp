@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,6 +58,8 @@ struct Dirs {
   fs::path installed = root / "installed";
   fs::path data = root / "data" / "zarnip";
   fs::path copy = data / "zarnip";
+  fs::path record = data / "verified";
+  std::string note;  // what the last launch had the player told
   Dirs() {
     fs::remove_all(root);
     fs::create_directories(root);
@@ -67,11 +71,16 @@ struct Dirs {
   // One launch as the user: the copy it would run, read through the descriptor it returns.
   std::string launch(uid_t user = me) {
     const FileDescriptor dir = launcher::open_data_directory(data.string(), user);
-    const FileDescriptor run =
-        launcher::prepare_copy(installed.string(), dir.get(), data.string(), "1.01", user);
-    return read_whole_file("/proc/self/fd/" + std::to_string(run.get()), 1 << 20).value_or("?");
+    launcher::PreparedCopy run =
+        launcher::prepare_copy(installed.string(), dir.get(), data.string(), user);
+    note = run.note;
+    return read_whole_file("/proc/self/fd/" + std::to_string(run.copy.get()), 1 << 20)
+        .value_or("?");
   }
 };
+
+// Waits until the files changed so far count as settled: only those are recorded.
+void settle() { ::usleep(150'000); }
 
 // The message of the LaunchError f throws, or "" when it throws none.
 std::string refusal(const std::function<void()>& f) {
@@ -165,8 +174,8 @@ TEST(UserCopy, FirstRunMakesTheCopyLaterRunsRunItAsItIs) {
   Dirs d;
   EXPECT_EQ(d.launch(), slurp(d.installed));
   EXPECT_EQ(slurp(d.copy), slurp(d.installed));
-  EXPECT_EQ(slurp(d.data / "version"), "1.01\n");
   EXPECT_EQ(stat_of(d.copy).st_mode & 07777, 0755u);
+  EXPECT_FALSE(fs::exists(d.record)) << "a copy just made is too new to record";
 
   // The user stores monochrome (the quiz replaces its file); the next run runs that file.
   spit(d.root / "mono", program_bytes(0, 'a'));
@@ -175,8 +184,11 @@ TEST(UserCopy, FirstRunMakesTheCopyLaterRunsRunItAsItIs) {
   const ino_t stored = stat_of(d.copy).st_ino;
   EXPECT_EQ(d.launch(), program_bytes(0, 'a'));
   EXPECT_EQ(stat_of(d.copy).st_ino, stored) << "not rewritten";
+  settle();
+  d.launch();
+  EXPECT_EQ(slurp(d.record).rfind("zarnip launcher record 1\nprogram ", 0), 0u) << slurp(d.record);
   for (const fs::path& f : fs::directory_iterator(d.data))
-    EXPECT_TRUE(f.filename() == "zarnip" || f.filename() == "version") << f;
+    EXPECT_TRUE(f.filename() == "zarnip" || f.filename() == "verified") << f;
 }
 
 TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
@@ -216,11 +228,19 @@ TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
            Case{"the copy gone", [](Dirs& d) { fs::remove(d.copy); }, false},
            Case{"a script in its place", [](Dirs& d) { spit(d.copy, "#!/bin/sh\necho planted\n"); },
                 false},
-           Case{"writable by its group", [](Dirs& d) { fs::permissions(d.copy, fs::perms(0775)); },
+           Case{"the copy cut by its last byte",
+                [](Dirs& d) {
+                  const std::string b = slurp(d.copy);
+                  spit(d.copy, b.substr(0, b.size() - 1));
+                },
                 false},
-           Case{"not executable", [](Dirs& d) { fs::permissions(d.copy, fs::perms(0644)); }, false},
+           // Not to be run, but its colour byte is read, one byte and never through a link.
+           Case{"writable by its group", [](Dirs& d) { fs::permissions(d.copy, fs::perms(0775)); },
+                true},
+           Case{"not executable", [](Dirs& d) { fs::permissions(d.copy, fs::perms(0644)); }, true},
+           Case{"readable by nobody", [](Dirs& d) { fs::permissions(d.copy, fs::perms(0)); }, true},
            Case{"a second name elsewhere",
-                [](Dirs& d) { fs::create_hard_link(d.copy, d.root / "second"); }, false},
+                [](Dirs& d) { fs::create_hard_link(d.copy, d.root / "second"); }, true},
            Case{"a link to a file like it",
                 [&other](Dirs& d) {
                   fs::copy_file(d.copy, other, fs::copy_options::overwrite_existing);
@@ -234,11 +254,12 @@ TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
                   ASSERT_EQ(::mkfifo(d.copy.c_str(), 0700), 0);
                 },
                 false},
+           // Never read whole; the byte where its setting would be is a hole, so 0.
            Case{"larger than any program",
                 [](Dirs& d) {
                   ASSERT_EQ(::truncate(d.copy.c_str(), launcher::program_bound + 1), 0);
                 },
-                false},
+                true},
        }) {
     Dirs d;
     d.launch();
@@ -260,9 +281,13 @@ TEST(UserCopy, AnythingButTheInstalledProgramIsRenewedKeepingATrustedSetting) {
   if (me == 0) {  // a copy another user owns: only root can make one
     Dirs d;
     d.launch();
+    std::string mono = slurp(d.copy);
+    mono[mono.size() - trailer_size] = 0;
+    spit(d.copy, mono);
     ASSERT_EQ(::chown(d.copy.c_str(), someone_else, someone_else), 0);
     d.launch();
     EXPECT_EQ(stat_of(d.copy).st_uid, me) << "another user's copy is replaced";
+    EXPECT_EQ(colour_of(slurp(d.copy)), 0) << "its setting kept";
   }
 }
 
@@ -302,7 +327,7 @@ TEST(UserCopy, ParallelFirstRunsMakeOneCopy) {
   EXPECT_EQ(slurp(d.copy), slurp(d.installed));
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.data)) ++entries;
-  EXPECT_EQ(entries, 2u) << "zarnip and version";
+  EXPECT_EQ(entries, 1u) << "zarnip alone";
 }
 
 TEST(UserCopy, FaultsAreWordedWithThePathAndTheReason) {
@@ -319,4 +344,164 @@ TEST(UserCopy, FaultsAreWordedWithThePathAndTheReason) {
   m = refusal([&] { d.launch(); });
   EXPECT_NE(m.find("too short"), std::string::npos) << m;
   EXPECT_FALSE(fs::exists(d.copy));
+}
+
+namespace {
+
+// Bytes this process has read through read(2) and its kin so far.
+long long bytes_read() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// A launch that has recorded both files as verified.
+void launch_recorded(Dirs& d) {
+  d.launch();
+  settle();
+  d.launch();
+  ASSERT_TRUE(fs::exists(d.record));
+}
+
+}  // namespace
+
+TEST(UserCopy, TheComparisonIsSkippedOnlyWhileBothFilesAreAsRecorded) {
+  Dirs d;
+  launch_recorded(d);
+  // A launch here reads the copy it gets once more, to give it back: a comparison reads the
+  // installed program and the copy on top of that.
+  const auto size = static_cast<long long>(fs::file_size(d.installed));
+  std::string want = slurp(d.installed);
+  long long before = bytes_read();
+  EXPECT_EQ(d.launch(), want);
+  EXPECT_LT(bytes_read() - before, 2 * size) << "neither file read by the launch";
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  for (const Case& c : {
+           Case{"the copy changed with its modification time put back",
+                [&] {
+                  const struct stat st = stat_of(d.copy);
+                  std::string b = slurp(d.copy);
+                  b[3] = 'X';
+                  spit(d.copy, b);
+                  const timespec times[2] = {st.st_atim, st.st_mtim};
+                  ASSERT_EQ(::utimensat(AT_FDCWD, d.copy.c_str(), times, 0), 0);
+                }},
+           Case{"the record damaged",
+                [&] {
+                  std::string r = slurp(d.record);
+                  r[r.size() / 2] ^= 1;
+                  spit(d.record, r);
+                }},
+           Case{"the record a link to a record that fits",
+                [&] {
+                  fs::rename(d.record, d.root / "record");
+                  fs::create_symlink(d.root / "record", d.record);
+                }},
+           Case{"the installed program renewed", [&] { spit(d.installed, program_bytes(1, 'n')); }},
+       }) {
+    c.change();
+    want = slurp(d.installed);
+    before = bytes_read();
+    EXPECT_EQ(d.launch(), want) << c.what << ": repaired";
+    EXPECT_GE(bytes_read() - before, 3 * size) << c.what << ": compared";
+    EXPECT_EQ(slurp(d.copy), want) << c.what;
+    fs::remove(d.root / "record");
+    fs::remove(d.record);
+    launch_recorded(d);
+  }
+}
+
+TEST(UserCopy, TheCopyLastVerifiedPlaysWhenTheInstalledProgramCannotBeReadOrTheCopyRenewed) {
+  Dirs d;
+  // Without a record of the copy there is nothing it can be trusted as.
+  d.launch();
+  fs::rename(d.installed, d.root / "away");
+  EXPECT_NE(refusal([&] { d.launch(); }).find("cannot read the installed quiz"), std::string::npos);
+  fs::rename(d.root / "away", d.installed);
+
+  launch_recorded(d);
+  const std::string verified = slurp(d.copy);
+  fs::remove(d.installed);
+  EXPECT_EQ(d.launch(), verified);
+  EXPECT_NE(d.note.find("cannot read the installed quiz " + d.installed.string()),
+            std::string::npos)
+      << d.note;
+  EXPECT_NE(d.note.find("playing your copy " + d.copy.string()), std::string::npos) << d.note;
+  // A copy changed since it was verified is not played.
+  std::string b = verified;
+  b[3] = 'X';
+  spit(d.copy, b);
+  EXPECT_NE(refusal([&] { d.launch(); }).find("No such file"), std::string::npos);
+
+  // A renewal that cannot be written (a full disk, here a file size limit) plays the copy too.
+  spit(d.installed, program_bytes(1, 'a'));
+  fs::remove(d.copy);
+  launch_recorded(d);
+  spit(d.installed, program_bytes(1, 'n'));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool played = d.launch() == verified && d.note.find("cannot write") != std::string::npos;
+    ::_exit(played ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(UserCopy, ADirectoryAtTheCopysNameIsSaidSo) {
+  Dirs d;
+  fs::create_directories(d.copy / "inside");
+  const std::string m = refusal([&] { d.launch(); });
+  EXPECT_NE(m.find(d.copy.string() + " is a directory"), std::string::npos) << m;
+  EXPECT_TRUE(fs::exists(d.copy / "inside")) << "left as it was";
+}
+
+TEST(UserCopy, MessagesShowControlBytesEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/ann", "/home/ann"},
+      {"/home/\x1b[2J\x07", "/home/\\x1b[2J\\x07"},
+      {"tab\there\x7f", "tab\\x09here\\x7f"},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // UTF-8 stays
+      {"csi \xc2\x9b"
+       "2J",
+       "csi \\xc2\\x9b2J"},  // C1 in UTF-8
+      {"8-bit \x9b"
+       "2J",
+       "8-bit \\x9b2J"},  // C1 as one byte
+      {"cut \xe2\x82", "cut \\xe2\\x82"},
+      {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+  };
+  for (const auto& [raw, want] : cases) EXPECT_EQ(launcher::shown(raw), want);
+}
+
+TEST(UserCopy, ACopyCutOrGrownSinceItWasVerifiedKeepsNoSetting) {
+  // The byte before the trailer is 0: read where a cut copy's setting would be, it says
+  // monochrome.
+  Dirs d;
+  std::string installed = program_bytes(1, 'a');
+  installed[installed.size() - trailer_size - 1] = 0;
+  spit(d.installed, installed);
+  for (const bool recorded : {true, false}) {
+    fs::remove(d.copy);
+    fs::remove(d.record);
+    launch_recorded(d);
+    if (!recorded) fs::remove(d.record);
+    std::string cut = slurp(d.copy);
+    cut[cut.size() - trailer_size] = 0;  // monochrome stored
+    cut.pop_back();
+    spit(d.copy, cut);
+    d.launch();
+    // Without a record the copy may be of any version, so its byte is taken as it reads.
+    EXPECT_EQ(colour_of(slurp(d.copy)), recorded ? 1 : 0) << recorded;
+  }
 }

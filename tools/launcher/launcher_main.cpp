@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/version.h"
 #include "user_copy.h"
 
 namespace {
@@ -22,8 +21,13 @@ std::string installed_program() {
   return self.substr(0, self.rfind('/') + 1) + ZARNIP_PROGRAM_FROM_BIN;
 }
 
+// Says message on standard error, its control bytes shown escaped (it quotes HOME and others).
+void say(const std::string& message) {
+  std::fprintf(stderr, "zarnip: %s\n", launcher::shown(message).c_str());
+}
+
 int refuse(const std::string& message) {
-  std::fprintf(stderr, "zarnip: %s\n", message.c_str());
+  say(message);
   return 1;
 }
 
@@ -51,15 +55,16 @@ int main(int argc, char** argv) {
         "HOME is not set, so there is no place for your copy of the quiz (set HOME or "
         "XDG_DATA_HOME)");
   const uid_t user = ::geteuid();
-  FileDescriptor copy;
+  launcher::PreparedCopy prepared;
   try {
     if (home && home[0] == '/') launcher::check_home(home, user);
     const FileDescriptor data = launcher::open_data_directory(dir, user);
-    copy = launcher::prepare_copy(installed, data.get(), dir, zarnip_version, user);
+    prepared = launcher::prepare_copy(installed, data.get(), dir, user);
   } catch (const launcher::LaunchError& e) {
     return refuse(e.message);
   }
+  if (!prepared.note.empty()) say(prepared.note);
   // The very file that was checked runs, whatever its name leads to by now.
-  ::fexecve(copy.get(), argv, environ);
+  ::fexecve(prepared.copy.get(), argv, environ);
   return refuse("cannot start " + dir + "/zarnip: " + std::strerror(errno));
 }
