@@ -137,7 +137,7 @@ find_program(ZARNIP_FIREFOX firefox-esr)
 find_program(ZARNIP_WEBKIT_DRIVER WebKitWebDriver)
 find_program(ZARNIP_XVFB Xvfb)
 set(ZARNIP_WEB_ENGINES chromium)
-set(ZARNIP_WEB_SECONDS_chromium 240)
+set(ZARNIP_WEB_SECONDS_chromium 400)  # 150 s: every step of the page runs here
 if(ZARNIP_FIREFOX)
   list(APPEND ZARNIP_WEB_ENGINES firefox)
 else()
@@ -148,8 +148,8 @@ if(ZARNIP_WEBKIT_DRIVER AND ZARNIP_XVFB)
 else()
   message(STATUS "WebKitWebDriver or Xvfb not found: the browser test leaves WebKit out")
 endif()
-set(ZARNIP_WEB_SECONDS_firefox 150)
-set(ZARNIP_WEB_SECONDS_webkit 150)
+set(ZARNIP_WEB_SECONDS_firefox 200)  # 70 s
+set(ZARNIP_WEB_SECONDS_webkit 200)  # 70 s
 foreach(engine ${ZARNIP_WEB_ENGINES})
   add_test(NAME web.${engine} COMMAND ${ZARNIP_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs ${engine}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

@@ -20,12 +20,17 @@ int64_t until_next_second(const TimeOfDay& t) {
   return (100 - t.hundredths) * 10 + 1;
 }
 
-// How many times the seconds value changed from the time `from` to the later time `to`, when at
-// most `most` changes can have passed; a clock set back or far ahead counts as one change.
-int seconds_changes(const TimeOfDay& from, const TimeOfDay& to, int most) {
+// How many times the seconds value changed from the time `from` to the later time `to`, elapsed_ms
+// apart on the steady clock, counting up to `most` (the changes still wanted). A wait that ended
+// late (a busy machine) saw more than `most` changes go by, as the steady clock confirms: all
+// that were wanted. A clock set back or far ahead counts as one change.
+int seconds_changes(const TimeOfDay& from, const TimeOfDay& to, int most, int64_t elapsed_ms) {
   auto of_day = [](const TimeOfDay& t) { return (t.hour * 60 + t.minute) * 60 + t.second; };
   const int passed = ((of_day(to) - of_day(from)) % 86'400 + 86'400) % 86'400;
-  return passed >= 1 && passed <= most ? passed : 1;
+  if (passed >= 1 && passed <= most) return passed;
+  const bool in_step = passed >= 1 && elapsed_ms > int64_t{passed - 1} * 1000 &&
+                       elapsed_ms < int64_t{passed + 1} * 1000;
+  return in_step ? most : 1;
 }
 
 // The empty track after a pass, 600 to 2299 ms. Half the time (in colour) the signal clears at
@@ -106,15 +111,18 @@ void show_screen_saver(Console& c, const Palette& palette, Randomizer& rng) {
 
 void screen_saver(Console& c, const Palette& palette, Randomizer& rng) {
   TimeOfDay start = GetTime(c);
+  int64_t start_ms = c.platform->now_ms();
   int changes = 0;  // changes of the seconds value since the last reset
   for (;;) {
     const TimeOfDay now = GetTime(c);
     if (now.second != start.second) {
-      changes += seconds_changes(start, now, 21 - changes);
+      changes += seconds_changes(start, now, 21 - changes, c.platform->now_ms() - start_ms);
       start = GetTime(c);
+      start_ms = c.platform->now_ms();
     }
     if (changes > 20) {
       start = GetTime(c);
+      start_ms = c.platform->now_ms();
       theCursor(c, false);
       show_screen_saver(c, palette, rng);
       changes = 0;

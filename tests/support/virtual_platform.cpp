@@ -28,11 +28,12 @@ void VirtualPlatform::advance_to(int64_t t) {
 
 bool VirtualPlatform::wait_key(int64_t timeout_ms) {
   if (keys.empty() && on_no_key) on_no_key(*this);
-  if (!keys.empty() && keys.front().at_ms <= now + timeout_ms) {
+  const int64_t ends = now + timeout_ms + (timeout_ms > 0 ? wait_overrun_ms : 0);
+  if (!keys.empty() && keys.front().at_ms <= ends) {
     advance_to(keys.front().at_ms);
     return true;
   }
-  advance_to(now + timeout_ms);
+  advance_to(ends);
   return false;
 }
 

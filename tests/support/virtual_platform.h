@@ -22,8 +22,9 @@ class VirtualPlatform : public Platform {
   int64_t time_limit_ms = 3'600'000;  // a test that runs longer than this has hung
   TimeOfDay midnight_offset{};        // time of day at virtual time 0
   bool mono = false;
-  bool still = false;    // the player asked for less motion
-  std::string exe_path;  // what executable_path() gives: a fixture file
+  bool still = false;           // the player asked for less motion
+  int64_t wait_overrun_ms = 0;  // how late a wait for a key that times out ends (a busy machine)
+  std::string exe_path;         // what executable_path() gives: a fixture file
   std::deque<ScriptedKey> keys;
   // Called when a read or an endless wait finds no key scripted; it may script more.
   std::function<void(VirtualPlatform&)> on_no_key;

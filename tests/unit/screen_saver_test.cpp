@@ -97,15 +97,20 @@ struct KeyReaderTest : ::testing::Test {
     return times;
   }
 
-  // A fresh colour quiz screen idling into the saver with the given draws, until a key at key_at.
-  void run_colour_saver(const DrawScript& draws, int64_t key_at, bool still = false) {
+  // A fresh platform and program, the colour quiz screen shown and its changes recorded.
+  void fresh_colour_quiz() {
     VirtualPlatform fresh;
     platform = fresh;
-    platform.still = still;
     p = Program{};
     changes.clear();
     start(true);
     record_changes();
+  }
+
+  // A fresh colour quiz screen idling into the saver with the given draws, until a key at key_at.
+  void run_colour_saver(const DrawScript& draws, int64_t key_at, bool still = false) {
+    fresh_colour_quiz();
+    platform.still = still;
     script(draws);
     platform.type("1", key_at);
     EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '1');
@@ -141,12 +146,7 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
       SCOPED_TRACE("hundredths " + std::to_string(offset.hundredths) + " + " +
                    std::to_string(offset.ms) + " ms" +
                    (key_just_before ? ", key just before" : ""));
-      VirtualPlatform fresh;
-      platform = fresh;
-      p = Program{};
-      changes.clear();
-      start(true);
-      record_changes();
+      fresh_colour_quiz();
       platform.midnight_offset = TimeOfDay{13, 59, 41, offset.hundredths};
       platform.now = offset.ms;
       const int64_t twenty_first_change =
@@ -169,6 +169,23 @@ TEST_F(KeyReaderTest, AnimationStartsOnlyAtTheTwentyFirstChangeOfTheSeconds) {
       }
       expect_quiz_screen_back();
     }
+  }
+}
+
+// On a busy machine the wait for the 21st change may end a second or two late: the animation
+// starts then, not after another twenty seconds.
+TEST_F(KeyReaderTest, AWaitThatEndsLateStillStartsTheAnimation) {
+  for (const int64_t overrun : {0, 1500, 2500}) {
+    SCOPED_TRACE("the wait ends " + std::to_string(overrun) + " ms late");
+    fresh_colour_quiz();
+    platform.wait_overrun_ms = overrun;
+    const int64_t twenty_first_change = 1000 + 20000;  // the wait begins on a whole second
+    platform.type("2", twenty_first_change + 6000);
+    EXPECT_EQ(rreadkey(p.console, p.palette, p.rng), '2');
+    ASSERT_TRUE(animation_start().has_value());
+    EXPECT_GE(*animation_start(), twenty_first_change);
+    EXPECT_LE(*animation_start(), twenty_first_change + overrun + 10);
+    expect_quiz_screen_back();
   }
 }
 
