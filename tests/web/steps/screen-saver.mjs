@@ -29,10 +29,8 @@ export default {
     }
     check(cardSignature(await tab.screen()) === card, 'nothing moves before 20 idle seconds');
     await sleep(Math.max(0, 21000 - (Date.now() - idleStart)));
-    // Up to 20 s more: an engine on a busy machine may take a while to draw the first frame
-    // (Firefox beside three other browsers took more than 10 s in 3 of 7 runs). The 20 idle
-    // seconds themselves are the unit tests' to pin.
-    s = await waitFor(tab, (x) => cardSignature(x) !== card, 'the screen saver', 20000);
+    // Up to 10 s more: an engine on a busy machine may take a while to draw the first frame.
+    s = await waitFor(tab, (x) => cardSignature(x) !== card, 'the screen saver', 10000);
     console.log(`   the saver seen ${((Date.now() - idleStart) / 1000).toFixed(1)} s after the wait began`);
     check(row(s, 19, 2).trimEnd() === j.question, 'the question stays below the saver');
     await shot(tab, 'screen-saver');
