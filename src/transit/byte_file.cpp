@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "runtime/file_io.h"
@@ -29,6 +30,21 @@ uint16_t injected(FileStep step, int32_t& limit) {
 uint16_t injected(FileStep step) {
   int32_t unused = 0;
   return injected(step, unused);
+}
+
+// The real path of the file open on fd, opened by path: what the system says the descriptor
+// holds (one read, where resolving path asks for every directory on the way), else path
+// resolved, else path itself.
+std::string real_path_of(int fd, const std::string& path) {
+  char link[PATH_MAX];
+  const std::string fd_link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(fd_link.c_str(), link, sizeof link);
+  if (n > 0 && static_cast<size_t>(n) < sizeof link && link[0] == '/') {
+    const std::string real(link, static_cast<size_t>(n));
+    if (!real.ends_with(" (deleted)")) return real;
+  }
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 // True if this process may write path and its mode is not read-only: a file marked read-only
@@ -105,8 +121,7 @@ uint16_t file_open_read(ByteFile& f, const std::string& path, const ByteFile* sh
 uint16_t file_open_update(ByteFile& f, const std::string& path, const ByteFile* shared) {
   if (const uint16_t rc = file_open_read(f, path, shared)) return rc;
   // The replacement happens beside the file itself, not beside a link to it.
-  char resolved[PATH_MAX];
-  const std::string real = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+  const std::string real = real_path_of(f.fd, path);
   if (!may_write(real) || !may_write(directory_of(real))) {
     file_close(f);
     return result_code::access_denied;

@@ -1,7 +1,10 @@
 #include "transit/byte_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -90,6 +93,27 @@ struct CountingFault {
     };
   }
 };
+
+// The replacement is made beside the file itself: a link in a folder nobody may write still
+// opens for update when the file it names lies in one that may be written.
+TEST(ByteFile, OpensForUpdateWhereTheFileIsNotWhereItsLinkIs) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("zarnip-link-" + std::to_string(::getpid()));
+  fs::create_directories(root / "real");
+  fs::create_directories(root / "links");
+  fs::copy_file(self, root / "real" / "zarnip");
+  fs::create_symlink(root / "real" / "zarnip", root / "links" / "zarnip");
+  ::chmod((root / "links").c_str(), 0555);
+  ByteFile f;
+  EXPECT_EQ(file_open_update(f, (root / "links" / "zarnip").string()), 0);
+  file_close(f);
+  ByteFile g;  // the folder of the file itself read-only: refused
+  ::chmod((root / "real").c_str(), 0555);
+  EXPECT_NE(file_open_update(g, (root / "links" / "zarnip").string()), 0);
+  ::chmod((root / "real").c_str(), 0755);
+  ::chmod((root / "links").c_str(), 0755);
+  fs::remove_all(root);
+}
 
 TEST(FileFault, HoldsForItsScopeOnly) {
   ByteFile f;
