@@ -36,13 +36,17 @@ uint16_t injected(FileStep step) {
 // holds (one read, where resolving path asks for every directory on the way), else path
 // resolved, else path itself.
 std::string real_path_of(int fd, const std::string& path) {
+#if defined(__linux__)  // Linux's /proc; the browser's file system only mimics it
   char link[PATH_MAX];
   const std::string fd_link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = ::readlink(fd_link.c_str(), link, sizeof link);
   if (n > 0 && static_cast<size_t>(n) < sizeof link && link[0] == '/') {
-    const std::string real(link, static_cast<size_t>(n));
+    std::string real(link, static_cast<size_t>(n));
     if (!real.ends_with(" (deleted)")) return real;
   }
+#else
+  (void)fd;
+#endif
   char resolved[PATH_MAX];
   return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
