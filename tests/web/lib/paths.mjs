@@ -12,5 +12,6 @@ export const testPackages = path.join(root, 'build-web', 'test-node');
 export const site = path.join(buildWeb, 'site');
 // The trailer the site ships (the native build's).
 export const trailer = process.env.ZARNIP_TRAILER || path.join(root, 'build', 'trailer.bin');
-// The terminal edition of the same build, for the steps that compare the two.
-export const nativeProgram = process.env.ZARNIP_NATIVE || path.join(path.dirname(trailer), 'zarnip');
+// The terminal edition of the same build, for the steps that compare the two: the packed
+// program as built (build/pristine/zarnip), never build/zarnip, which keeps what playing stored.
+export const nativeProgram = process.env.ZARNIP_NATIVE || path.join(path.dirname(trailer), 'pristine', 'zarnip');
